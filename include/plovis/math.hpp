@@ -1,0 +1,237 @@
+// Interpolation, trapezoidal integration, distributions and Voigt functions.
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+#include "check.hpp"
+#include "types.hpp"
+
+namespace plovis::math {
+
+namespace detail {
+
+// Result of the linear core: whether x lies inside the table (or is NaN), and the value.
+struct Linear {
+  bool inside;
+  double value;
+};
+
+// w * y, where a weight of exactly zero contributes nothing (so an infinite
+// ordinate at the far end of the interval cannot turn the result into NaN).
+inline double weighted(double w, double y) { return w == 0.0 ? 0.0 : w * y; }
+
+// Linear interpolation in the first n entries of x and y (x as the abscissae).
+// Closed interval; nearest abscissa by a full scan (lowest index on ties),
+// stepped down when above x.
+inline Linear linear(const double* xs, const double* ys, Index n, double x) {
+  if (n == 0) return {false, 0.0};
+  if (std::isnan(x)) return {true, std::numeric_limits<double>::quiet_NaN()};
+  if (x < xs[0] || x > xs[n - 1]) return {false, 0.0};
+  Index i = 0;
+  double best = std::abs(xs[0] - x);
+  for (Index k = 1; k < n; ++k) {
+    const double d = std::abs(xs[k] - x);
+    if (d < best) {
+      best = d;
+      i = k;
+    }
+  }
+  if (xs[i] > x) --i;
+  // Repeated abscissae: a point on the repeated value takes the first of them;
+  // a point above it is interpolated in the interval that holds it.
+  while (i + 1 < n && xs[i + 1] == xs[i]) {
+    if (x == xs[i]) return {true, ys[i]};
+    ++i;
+  }
+  if (i == n - 1) return {true, ys[n - 1]};
+  const double x0 = xs[i], x1 = xs[i + 1];
+  return {true, (weighted(x1 - x, ys[i]) + weighted(x - x0, ys[i + 1])) / (x1 - x0)};
+}
+
+inline Vector log10(const Vector& v) {
+  Vector r(v.size());
+  for (Index k = 0; k < v.size(); ++k) r[k] = std::log10(v[k]);
+  return r;
+}
+
+inline void check_table(const Vector& x_Y, const Vector& y_Y) { check::at_least("y_Y", y_Y.size(), "x_Y", x_Y.size()); }
+
+// Table and points already transformed; `exp10` raises 10 to results inside the table.
+inline Vector linear_X(const Vector& xs, const Vector& ys, const Vector& points, bool exp10) {
+  Vector r(points.size());
+  for (Index k = 0; k < points.size(); ++k) {
+    const Linear l = linear(xs.data(), ys.data(), xs.size(), points[k]);
+    r[k] = (exp10 && l.inside) ? std::pow(10.0, l.value) : l.value;
+  }
+  return r;
+}
+
+}  // namespace detail
+
+namespace interp1d_linear {
+inline double f(const Vector& x_Y, const Vector& y_Y, const double& x) {
+  detail::check_table(x_Y, y_Y);
+  return detail::linear(x_Y.data(), y_Y.data(), x_Y.size(), x).value;
+}
+inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
+  detail::check_table(x_Y, y_Y);
+  return detail::linear_X(x_Y, y_Y, x_X, false);
+}
+}  // namespace interp1d_linear
+
+namespace interp1d_log10x {
+inline double f(const Vector& x_Y, const Vector& y_Y, const double& x) {
+  detail::check_table(x_Y, y_Y);
+  const Vector lx = detail::log10(x_Y);
+  return detail::linear(lx.data(), y_Y.data(), lx.size(), std::log10(x)).value;
+}
+inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
+  detail::check_table(x_Y, y_Y);
+  return detail::linear_X(detail::log10(x_Y), y_Y, detail::log10(x_X), false);
+}
+}  // namespace interp1d_log10x
+
+namespace interp1d_log10xy {
+inline double f(const Vector& x_Y, const Vector& y_Y, const double& x) {
+  detail::check_table(x_Y, y_Y);
+  const Index n = x_Y.size();
+  const Vector lx = detail::log10(x_Y), ly = detail::log10(y_Y.head(n));
+  const detail::Linear l = detail::linear(lx.data(), ly.data(), n, std::log10(x));
+  return l.inside ? std::pow(10.0, l.value) : l.value;
+}
+inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
+  detail::check_table(x_Y, y_Y);
+  return detail::linear_X(detail::log10(x_Y), detail::log10(y_Y.head(x_Y.size())), detail::log10(x_X), true);
+}
+}  // namespace interp1d_log10xy
+
+namespace interp1d_log10y {
+inline double f(const Vector& x_Y, const Vector& y_Y, const double& x) {
+  detail::check_table(x_Y, y_Y);
+  const Index n = x_Y.size();
+  const Vector ly = detail::log10(y_Y.head(n));
+  const detail::Linear l = detail::linear(x_Y.data(), ly.data(), n, x);
+  return l.inside ? std::pow(10.0, l.value) : l.value;
+}
+inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
+  detail::check_table(x_Y, y_Y);
+  return detail::linear_X(x_Y, detail::log10(y_Y.head(x_Y.size())), x_X, true);
+}
+}  // namespace interp1d_log10y
+
+namespace interp1d_nearest {
+// No range test: below the table the first ordinate, above it the last; a NaN
+// point gives the first (no distance compares smaller than NaN).
+inline double f(const Vector& x_Y, const Vector& y_Y, const double& x) {
+  check::non_empty("x_Y", x_Y.size());
+  detail::check_table(x_Y, y_Y);
+  Index i = 0;
+  double best = std::abs(x_Y[0] - x);
+  for (Index k = 1; k < x_Y.size(); ++k) {
+    const double d = std::abs(x_Y[k] - x);
+    if (d < best) {
+      best = d;
+      i = k;
+    }
+  }
+  return y_Y[i];
+}
+inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
+  check::non_empty("x_Y", x_Y.size());
+  detail::check_table(x_Y, y_Y);
+  Vector r(x_X.size());
+  for (Index k = 0; k < x_X.size(); ++k) r[k] = f(x_Y, y_Y, x_X[k]);
+  return r;
+}
+}  // namespace interp1d_nearest
+
+namespace trapezoid {
+// Fixed spacing; the sum runs over the intervals of y_X in increasing order.
+inline double F_dx(const Vector& y_X, const double& dx) {
+  double sum = 0.0;
+  for (Index i = 0; i + 1 < y_X.size(); ++i) sum += dx * ((y_X[i + 1] + y_X[i]) / 2);
+  return sum;
+}
+// Sample points x_X (at least as many as y_X; extra points are ignored).
+inline double F(const Vector& y_X, const Vector& x_X) {
+  check::at_least("x_X", x_X.size(), "y_X", y_X.size());
+  double sum = 0.0;
+  for (Index i = 0; i + 1 < y_X.size(); ++i) sum += ((y_X[i + 1] + y_X[i]) / 2) * (x_X[i + 1] - x_X[i]);
+  return sum;
+}
+}  // namespace trapezoid
+
+namespace cauchy_lorentz_distribution {
+inline Vector P_X(const Vector& x_X, const double& x_0, const double& gamma) {
+  Vector r(x_X.size());
+  for (Index k = 0; k < x_X.size(); ++k)
+    r[k] = 0.3183098861837907 * (gamma / (std::pow(x_X[k] - x_0, 2) + std::pow(gamma, 2)));
+  return r;
+}
+}  // namespace cauchy_lorentz_distribution
+
+namespace maxwell_boltzmann_distribution {
+// Density over velocity vectors (no 4 pi v^2); m v^2 must come in eV.
+inline Vector P_v_X(const Vector& v_X, const Vector& T_X, const double& m) {
+  check::same_size("v_X", v_X.size(), "T_X", T_X.size());
+  Vector r(v_X.size());
+  for (Index k = 0; k < v_X.size(); ++k)
+    r[k] = std::pow(m / (5.414430173886833e-4 * T_X[k]), 1.5) *
+           std::exp((-m * std::pow(v_X[k], 2)) / (1.7234666524e-4 * T_X[k]));
+  return r;
+}
+}  // namespace maxwell_boltzmann_distribution
+
+namespace normal_distribution {
+inline Vector P_X(const Vector& x_X, const double& x_0, const double& sigma) {
+  const double c = 1.0 / (sigma * 2.506628274631001);
+  Vector r(x_X.size());
+  for (Index k = 0; k < x_X.size(); ++k) r[k] = c * std::exp(-0.5 * std::pow((x_X[k] - x_0) / sigma, 2));
+  return r;
+}
+}  // namespace normal_distribution
+
+namespace voigt_function_tasitsiomi {
+inline Vector H_X(const Vector& u_X, const double& a) {
+  Vector r(u_X.size());
+  for (Index k = 0; k < u_X.size(); ++k) {
+    const double u2 = std::pow(u_X[k], 2);
+    const double z = (u2 - 0.855) / (u2 + 3.42);
+    const double p = 0.1117 + z * (4.421 + z * (-9.207 + 5.674 * z));
+    double q = ((z * (1 + 21 / u2)) * (a / (3.141592653589793 * (u2 + 1)))) * p;
+    if (z <= 0) q = 0;
+    r[k] = 1.772453850905516 * (q + std::exp(-u2) / 1.772453850905516);
+  }
+  return r;
+}
+}  // namespace voigt_function_tasitsiomi
+
+namespace voigt_function {
+// Trapezoidal integral over Y points spanning [min u_X, max u_X] only.
+inline Vector H_X(const Vector& u_X, const double& a, const int& Y) {
+  check::non_negative("Y", Y);
+  const Index n = u_X.size();
+  if (n == 0) return Vector(0);
+  const Vector y = Vector::LinSpaced(Y, u_X.minCoeff(), u_X.maxCoeff());
+  Matrix table(n, Y);
+  for (Index i = 0; i < n; ++i) {
+    const double a2 = std::pow(a, 2);
+    for (Index j = 0; j < Y; ++j) table(i, j) = std::exp(-std::pow(y[j], 2)) / (std::pow(u_X[i] - y[j], 2) + a2);
+  }
+  Vector r(n);
+  for (Index i = 0; i < n; ++i) r[i] = trapezoid::F(table.row(i).transpose(), y) * (a / 3.141592653589793);
+  return r;
+}
+}  // namespace voigt_function
+
+namespace voigt_profile {
+inline Vector V_E(const Vector& H_E, const double& sigma) {
+  const double d = 2.5066282746310002 * sigma;
+  Vector r(H_E.size());
+  for (Index k = 0; k < H_E.size(); ++k) r[k] = H_E[k] / d;
+  return r;
+}
+}  // namespace voigt_profile
+
+}  // namespace plovis::math
