@@ -3,4 +3,5 @@
 
 #include "check.hpp"
 #include "math.hpp"
+#include "population.hpp"
 #include "types.hpp"
