@@ -3,5 +3,7 @@
 
 #include "check.hpp"
 #include "math.hpp"
+#include "optics.hpp"
 #include "population.hpp"
+#include "thermodynamics.hpp"
 #include "types.hpp"
