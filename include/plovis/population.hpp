@@ -28,15 +28,26 @@ inline Vector n_K(const double& T, const Vector& g_K, const Vector& E_K) {
   return w;
 }
 
-inline VectorList n_ZK(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
+namespace detail {
+
+inline void check_ions(const VectorList& g_ZK, const VectorList& E_ZK) {
   check::same_size("g_ZK", static_cast<Index>(g_ZK.size()), "E_ZK", static_cast<Index>(E_ZK.size()));
+  for (std::size_t z = 0; z < g_ZK.size(); ++z)
+    check::same_size(("g_ZK entry of ion " + std::to_string(z)).c_str(), g_ZK[z].size(), "its E_ZK entry",
+                     E_ZK[z].size());
+}
+
+}  // namespace detail
+
+inline VectorList n_ZK(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_ions(g_ZK, E_ZK);
   VectorList n(g_ZK.size());
   for (std::size_t z = 0; z < g_ZK.size(); ++z) n[z] = n_K(T, g_ZK[z], E_ZK[z]);
   return n;
 }
 
 inline VectorListList n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
-  check::same_size("g_ZK", static_cast<Index>(g_ZK.size()), "E_ZK", static_cast<Index>(E_ZK.size()));
+  detail::check_ions(g_ZK, E_ZK);
   VectorListList n(static_cast<std::size_t>(T_X.size()));
   for (Index x = 0; x < T_X.size(); ++x) n[x] = n_ZK(T_X[x], g_ZK, E_ZK);
   return n;
@@ -179,6 +190,9 @@ inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, cons
   const Index X = T_X.size();
   check::at_least("N_e_X", N_e_X.size(), "T_X", X);
   check::at_least("n_XZK", static_cast<Index>(n_XZK.size()), "T_X", X);
+  for (Index x = 0; x < X; ++x)
+    check::same_size(("n_XZK entry of point " + std::to_string(x)).c_str(), static_cast<Index>(n_XZK[x].size()),
+                     "I_Z", I_Z.size());
   VectorListList n(static_cast<std::size_t>(X));
   for (Index x = 0; x < X; ++x) n[x] = n_ZK(n_XZK[x], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK);
   return n;
@@ -188,11 +202,12 @@ inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, cons
 
 namespace balance_equation {
 
-// Rates [from][to] over the global term index (all terms of all ions, ion after
-// ion): the excitation and de-excitation blocks on the diagonal, ionisation into
-// and recombination out of the first term of the next ion between them.
-inline Matrix S_KK(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
-                   const VectorList& R_ki_ZK) {
+namespace detail {
+
+// Sizes of the rates of one element: square blocks of K_z terms, and ionisation
+// and recombination vectors of K_z entries for every ion but the last. Returns N.
+inline Index check_rates(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
+                         const VectorList& R_ki_ZK) {
   const Index Z = static_cast<Index>(R_ij_ZKK.size());
   check::same_size("R_ji_ZKK", static_cast<Index>(R_ji_ZKK.size()), "R_ij_ZKK", Z);
   check::same_size("R_ik_ZK", static_cast<Index>(R_ik_ZK.size()), "R_ij_ZKK", Z);
@@ -213,6 +228,26 @@ inline Matrix S_KK(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const
       check::fail("ion " + std::to_string(z + 1) + " has no terms, so ionisation from ion " + std::to_string(z) +
                   " has no first term to reach");
   }
+  return N;
+}
+
+// Populations that fit the terms of the rate matrices, ion by ion.
+inline void check_populations(const VectorList& n_ZK, const MatrixList& R_ij_ZKK) {
+  check::same_size("n_ZK", static_cast<Index>(n_ZK.size()), "R_ij_ZKK", static_cast<Index>(R_ij_ZKK.size()));
+  for (std::size_t z = 0; z < n_ZK.size(); ++z)
+    check::same_size(("n_ZK entry of ion " + std::to_string(z)).c_str(), n_ZK[z].size(), "its term count",
+                     R_ij_ZKK[z].rows());
+}
+
+}  // namespace detail
+
+// Rates [from][to] over the global term index (all terms of all ions, ion after
+// ion): the excitation and de-excitation blocks on the diagonal, ionisation into
+// and recombination out of the first term of the next ion between them.
+inline Matrix S_KK(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
+                   const VectorList& R_ki_ZK) {
+  const Index Z = static_cast<Index>(R_ij_ZKK.size());
+  const Index N = detail::check_rates(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
 
   Matrix S = Matrix::Zero(N, N);
   Index o = 0;
@@ -274,12 +309,15 @@ inline Vector p_K(const VectorList& n_ZK) {
 
 inline VectorList n_t_plus_Delta_t_ZK(const VectorList& n_ZK, const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK,
                                       const VectorList& R_ik_ZK, const VectorList& R_ki_ZK, const double& Delta_t) {
-  check::same_size("n_ZK", static_cast<Index>(n_ZK.size()), "R_ij_ZKK", static_cast<Index>(R_ij_ZKK.size()));
-  for (std::size_t z = 0; z < n_ZK.size(); ++z)
-    check::same_size(("n_ZK entry of ion " + std::to_string(z)).c_str(), n_ZK[z].size(), "its term count",
-                     R_ij_ZKK[z].rows());
+  detail::check_populations(n_ZK, R_ij_ZKK);
+  detail::check_rates(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
   const Vector p = p_K(n_ZK);
-  const Vector p_next = p_t_plus_Delta_t_K(p, P_KK(Q_KK(S_KK(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK)), Delta_t));
+  Matrix P;
+  {
+    const Matrix Q = Q_KK(S_KK(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK));  // S is freed here
+    P = P_KK(Q, Delta_t);
+  }
+  const Vector p_next = p_t_plus_Delta_t_K(p, P);
   VectorList n(n_ZK.size());
   Index o = 0;
   for (std::size_t z = 0; z < n_ZK.size(); ++z) {
@@ -299,6 +337,10 @@ inline VectorListList n_t_plus_Delta_t_XZK(const Vector& x_X, const VectorListLi
   check::at_least("R_ji_XZKK", static_cast<Index>(R_ji_XZKK.size()), "x_X", X);
   check::at_least("R_ik_XZK", static_cast<Index>(R_ik_XZK.size()), "x_X", X);
   check::at_least("R_ki_XZK", static_cast<Index>(R_ki_XZK.size()), "x_X", X);
+  for (Index x = 0; x < X; ++x) {  // every point before the first step
+    detail::check_populations(n_t_XZK[x], R_ij_XZKK[x]);
+    detail::check_rates(R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x], R_ki_XZK[x]);
+  }
   VectorListList n(static_cast<std::size_t>(X));
   for (Index x = 0; x < X; ++x)
     n[x] = n_t_plus_Delta_t_ZK(n_t_XZK[x], R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x], R_ki_XZK[x], Delta_t);

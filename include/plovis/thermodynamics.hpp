@@ -16,17 +16,25 @@ inline void check_ion(const Vector& n_K, const Matrix& R_KK, const Vector& E_K) 
   check::square("R_KK", R_KK.rows(), R_KK.cols(), n_K.size());
 }
 
-inline void check_points(const Vector& x_X, Index n, const char* n_name, Index r, const char* r_name) {
-  check::at_least(n_name, n, "x_X", x_X.size());
-  check::at_least(r_name, r, "x_X", x_X.size());
+// One population vector and one rate matrix per point, each fitting E_K.
+inline void check_points(const Vector& x_X, const VectorList& n_XK, const MatrixList& R_XKK, const Vector& E_K) {
+  check::at_least("n_XK", static_cast<Index>(n_XK.size()), "x_X", x_X.size());
+  check::at_least("R_XKK", static_cast<Index>(R_XKK.size()), "x_X", x_X.size());
+  for (Index x = 0; x < x_X.size(); ++x) check_ion(n_XK[x], R_XKK[x], E_K);
 }
 
-// Each of the first X points must hold an entry for every ion of E_ZK.
-template <typename List>
-inline void check_ions(const List& per_point, const char* name, Index X, Index Z) {
-  for (Index x = 0; x < X; ++x)
-    check::at_least((std::string(name) + " entry of point " + std::to_string(x)).c_str(),
-                    static_cast<Index>(per_point[x].size()), "E_ZK", Z);
+inline void check_points(const Vector& x_X, const VectorListList& n_XZK, const MatrixListList& R_XZKK,
+                         const VectorList& E_ZK) {
+  const Index X = x_X.size();
+  const Index Z = static_cast<Index>(E_ZK.size());
+  check::at_least("n_XZK", static_cast<Index>(n_XZK.size()), "x_X", X);
+  check::at_least("R_XZKK", static_cast<Index>(R_XZKK.size()), "x_X", X);
+  for (Index x = 0; x < X; ++x) {
+    const std::string point = " entry of point " + std::to_string(x);
+    check::at_least(("n_XZK" + point).c_str(), static_cast<Index>(n_XZK[x].size()), "E_ZK", Z);
+    check::at_least(("R_XZKK" + point).c_str(), static_cast<Index>(R_XZKK[x].size()), "E_ZK", Z);
+    for (Index z = 0; z < Z; ++z) check_ion(n_XZK[x][z], R_XZKK[x][z], E_ZK[z]);
+  }
 }
 
 }  // namespace detail
@@ -44,7 +52,7 @@ inline double L(const Vector& n_K, const Matrix& R_KK, const Vector& E_K) {
 }
 
 inline Vector L_X(const Vector& x_X, const VectorList& n_XK, const MatrixList& R_XKK, const Vector& E_K) {
-  detail::check_points(x_X, static_cast<Index>(n_XK.size()), "n_XK", static_cast<Index>(R_XKK.size()), "R_XKK");
+  detail::check_points(x_X, n_XK, R_XKK, E_K);
   Vector r = Vector::Zero(x_X.size());
   for (Index x = 0; x < x_X.size(); ++x) r[x] = L(n_XK[x], R_XKK[x], E_K);
   return r;
@@ -55,10 +63,7 @@ inline VectorList L_ZX(const Vector& x_X, const VectorListList& n_XZK, const Mat
                        const VectorList& E_ZK) {
   const Index Z = static_cast<Index>(E_ZK.size());
   const Index X = x_X.size();
-  detail::check_points(x_X, static_cast<Index>(n_XZK.size()), "n_XZK", static_cast<Index>(R_XZKK.size()),
-                       "R_XZKK");
-  detail::check_ions(n_XZK, "n_XZK", X, Z);
-  detail::check_ions(R_XZKK, "R_XZKK", X, Z);
+  detail::check_points(x_X, n_XZK, R_XZKK, E_ZK);
   VectorList r(E_ZK.size());
   for (Index z = 0; z < Z; ++z) {
     VectorList n_X(static_cast<std::size_t>(X));
@@ -87,7 +92,7 @@ inline double H(const Vector& n_K, const Matrix& R_KK, const Vector& E_K) {
 }
 
 inline Vector H_X(const Vector& x_X, const VectorList& n_XK, const MatrixList& R_XKK, const Vector& E_K) {
-  detail::check_points(x_X, static_cast<Index>(n_XK.size()), "n_XK", static_cast<Index>(R_XKK.size()), "R_XKK");
+  detail::check_points(x_X, n_XK, R_XKK, E_K);
   Vector r = Vector::Zero(x_X.size());
   for (Index x = 0; x < x_X.size(); ++x) r[x] = H(n_XK[x], R_XKK[x], E_K);
   return r;
@@ -97,10 +102,7 @@ inline VectorList H_ZX(const Vector& x_X, const VectorListList& n_XZK, const Mat
                        const VectorList& E_ZK) {
   const Index Z = static_cast<Index>(E_ZK.size());
   const Index X = x_X.size();
-  detail::check_points(x_X, static_cast<Index>(n_XZK.size()), "n_XZK", static_cast<Index>(R_XZKK.size()),
-                       "R_XZKK");
-  detail::check_ions(n_XZK, "n_XZK", X, Z);
-  detail::check_ions(R_XZKK, "R_XZKK", X, Z);
+  detail::check_points(x_X, n_XZK, R_XZKK, E_ZK);
   VectorList r(E_ZK.size());
   for (Index z = 0; z < Z; ++z) {
     VectorList n_X(static_cast<std::size_t>(X));
