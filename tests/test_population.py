@@ -353,6 +353,16 @@ def test_long_collisional_step_reaches_boltzmann():
     assert_allclose(n[0], w / w.sum(), rtol=1e-6)
 
 
+def test_ions_without_terms():
+    e, v = np.zeros((0, 0)), np.array([])
+    assert be.S_KK([e, e], [e, e], [v, v], [v, v]).shape == (0, 0)
+    # An empty stage below an ion with terms has nothing to ionise.
+    one = np.zeros((1, 1))
+    S = be.S_KK([e, one, np.zeros((2, 2))], [e, one, np.zeros((2, 2))], [v, np.array([4.0]), v],
+                [v, np.array([5.0]), v])
+    assert_array_equal(S, [[0, 4, 0], [5, 0, 0], [0, 0, 0]])
+
+
 def test_per_point_step_and_population_vector():
     rng = np.random.default_rng(7)
     points = [random_element(rng, [3, 2, 1]) for _ in range(3)]

@@ -260,6 +260,7 @@ inline Matrix S_KK(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const
   for (Index z = 0; z + 1 < Z; ++z) {
     const Index n = R_ik_ZK[z].size();
     const Index m = R_ki_ZK[z].size();
+    if (n == 0) continue;  // an ion without terms has no links (n = m = K_z)
     S.col(o + n).segment(o, n) = R_ik_ZK[z];
     S.row(o + m).segment(o, m) = R_ki_ZK[z].transpose();
     o += n;
