@@ -1,6 +1,7 @@
 // Interpolation, trapezoidal integration, distributions and Voigt functions.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -21,13 +22,16 @@ struct Linear {
 // ordinate at the far end of the interval cannot turn the result into NaN).
 inline double weighted(double w, double y) { return w == 0.0 ? 0.0 : w * y; }
 
-// Linear interpolation in the first n entries of x and y (x as the abscissae).
-// Closed interval; nearest abscissa by a full scan (lowest index on ties),
-// stepped down when above x.
-inline Linear linear(const double* xs, const double* ys, Index n, double x) {
-  if (n == 0) return {false, 0.0};
-  if (std::isnan(x)) return {true, std::numeric_limits<double>::quiet_NaN()};
-  if (x < xs[0] || x > xs[n - 1]) return {false, 0.0};
+// Whether the first n abscissae are strictly ascending (which excludes NaN).
+inline bool strictly_ascending(const double* xs, Index n) {
+  for (Index k = 1; k < n; ++k)
+    if (!(xs[k - 1] < xs[k])) return false;
+  return true;
+}
+
+// Bracket of x in a table that covers it: the nearest abscissa by a full scan
+// (lowest index on ties), stepped down when above x.
+inline Index bracket_scan(const double* xs, Index n, double x) {
   Index i = 0;
   double best = std::abs(xs[0] - x);
   for (Index k = 1; k < n; ++k) {
@@ -38,6 +42,33 @@ inline Linear linear(const double* xs, const double* ys, Index n, double x) {
     }
   }
   if (xs[i] > x) --i;
+  return i;
+}
+
+// The same bracket by bisection, for strictly ascending abscissae and a finite x
+// with xs[0] <= x <= xs[n-1]. The rounded distances |xs[k] - x| fall
+// monotonically up to the last abscissa f at or below x and rise after it, so
+// the scan's minimum lies at f or f + 1; distances that round to the same
+// value as at f (abscissae far closer together than the resolution of x) send
+// the scan to the lowest of them, and so does this search.
+inline Index bracket_sorted(const double* xs, Index n, double x) {
+  const Index f = static_cast<Index>(std::upper_bound(xs, xs + n, x) - xs) - 1;
+  if (f == n - 1) return f;
+  const double d = std::abs(xs[f] - x);
+  if (std::abs(xs[f + 1] - x) < d) return f;
+  Index i = f;
+  while (i > 0 && std::abs(xs[i - 1] - x) == d) --i;
+  return i;
+}
+
+// Linear interpolation in the first n entries of x and y (x as the abscissae).
+// Closed interval; the bracket of the full scan, found by bisection where the
+// caller has established that the abscissae ascend strictly.
+inline Linear linear(const double* xs, const double* ys, Index n, double x, bool ascending = false) {
+  if (n == 0) return {false, 0.0};
+  if (std::isnan(x)) return {true, std::numeric_limits<double>::quiet_NaN()};
+  if (x < xs[0] || x > xs[n - 1]) return {false, 0.0};
+  Index i = (ascending && std::isfinite(x)) ? bracket_sorted(xs, n, x) : bracket_scan(xs, n, x);
   // Repeated abscissae: a point on the repeated value takes the first of them;
   // a point above it is interpolated in the interval that holds it.
   while (i + 1 < n && xs[i + 1] == xs[i]) {
@@ -59,12 +90,39 @@ inline void check_table(const Vector& x_Y, const Vector& y_Y) { check::at_least(
 
 // Table and points already transformed; `exp10` raises 10 to results inside the table.
 inline Vector linear_X(const Vector& xs, const Vector& ys, const Vector& points, bool exp10) {
+  const bool ascending = strictly_ascending(xs.data(), xs.size());
   Vector r(points.size());
   for (Index k = 0; k < points.size(); ++k) {
-    const Linear l = linear(xs.data(), ys.data(), xs.size(), points[k]);
+    const Linear l = linear(xs.data(), ys.data(), xs.size(), points[k], ascending);
     r[k] = (exp10 && l.inside) ? std::pow(10.0, l.value) : l.value;
   }
   return r;
+}
+
+// A table on log10 axes, transformed once and then evaluated at many points:
+// each evaluation equals what interp1d_log10xy yields for that point.
+struct Log10Table {
+  Vector lx, ly;
+  bool ascending = false;
+};
+
+// From the first n entries of x and y (Eigen vectors or rows).
+template <typename X, typename Y>
+inline Log10Table log10_table(const X& x, const Y& y, Index n) {
+  Log10Table t;
+  t.lx.resize(n);
+  t.ly.resize(n);
+  for (Index k = 0; k < n; ++k) {
+    t.lx[k] = std::log10(x(k));
+    t.ly[k] = std::log10(y(k));
+  }
+  t.ascending = strictly_ascending(t.lx.data(), n);
+  return t;
+}
+
+inline double log10xy(const Log10Table& t, double x) {
+  const Linear l = linear(t.lx.data(), t.ly.data(), t.lx.size(), std::log10(x), t.ascending);
+  return l.inside ? std::pow(10.0, l.value) : l.value;
 }
 
 }  // namespace detail

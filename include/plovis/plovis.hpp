@@ -4,4 +4,5 @@
 #include "check.hpp"
 #include "math.hpp"
 #include "population.hpp"
+#include "transition.hpp"
 #include "types.hpp"
