@@ -92,17 +92,21 @@ inline Strength strength(const Bivariate& f_vs_T) {
 }
 
 // 1 for a pair without data; end values held outside the table; log-log
-// interpolation inside, ends included.
-inline double upsilon(const Strength& s, double T) {
+// interpolation inside, ends included. `lT` is log10 T.
+inline double upsilon(const Strength& s, double T, double lT) {
   if (s.n == 0) return 1.0;
   if (T < s.T_first) return s.first;
   if (T > s.T_last) return s.last;
-  return math::detail::log10xy(s.table, T);
+  Index hint = 0;
+  return math::detail::log10xy_at(s.table, lT, hint);
 }
 
-inline double rate(double T, double N_e, double g_i, double E_ij, double Y) {
-  return std::exp(-E_ij / (8.617333262e-5 * T)) * ((std::pow(T, -0.5) * (N_e * 8.62913210858377e-6)) / g_i) * Y;
+// exp(-E_ij / kT) ((T^-0.5 (N_e C)) / g_i) Y, with kT and T^-0.5 (N_e C) given.
+inline double rate(double kT, double prefactor, double g_i, double E_ij, double Y) {
+  return std::exp(-E_ij / kT) * (prefactor / g_i) * Y;
 }
+
+inline double prefactor(double T, double N_e) { return std::pow(T, -0.5) * (N_e * 8.62913210858377e-6); }
 
 // The strengths of every pair i < j of K terms, in the order (0, 1), (0, 2), ..., (K-2, K-1).
 using Strengths = std::vector<Strength>;
@@ -117,10 +121,11 @@ inline Strengths strengths(const BivariateListList& f_vs_T_KK, Index K) {
 
 inline Matrix rates(double T, double N_e, const Vector& g_K, const Vector& E_K, const Strengths& s) {
   const Index K = g_K.size();
+  const double kT = 8.617333262e-5 * T, lT = std::log10(T), pre = prefactor(T, N_e);
   Matrix R = Matrix::Zero(K, K);
   std::size_t p = 0;
   for (Index i = 0; i < K; ++i)
-    for (Index j = i + 1; j < K; ++j) R(i, j) = rate(T, N_e, g_K[i], E_K[j] - E_K[i], upsilon(s[p++], T));
+    for (Index j = i + 1; j < K; ++j) R(i, j) = rate(kT, pre, g_K[i], E_K[j] - E_K[i], upsilon(s[p++], T, lT));
   return R;
 }
 
@@ -159,7 +164,8 @@ inline void check_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const std:
 }  // namespace detail
 
 inline double R_ij(const double& T, const double& N_e, const double& g_i, const double& E_ij, const Bivariate& f_vs_T) {
-  return detail::rate(T, N_e, g_i, E_ij, detail::upsilon(detail::strength(f_vs_T), T));
+  return detail::rate(8.617333262e-5 * T, detail::prefactor(T, N_e), g_i, E_ij,
+                      detail::upsilon(detail::strength(f_vs_T), T, std::log10(T)));
 }
 
 inline Matrix R_KK(const double& T, const double& N_e, const Vector& g_K, const Vector& E_K,
@@ -290,7 +296,11 @@ inline double rate(const Bivariate& sigma_vs_v, const Log10Table& ls, const Biva
   if (v_ij > v_hi) return 0.0;
   const Vector v = Vector::LinSpaced(n, v_ij, v_hi);
   Vector y(n);
-  for (Index m = 0; m < n; ++m) y[m] = (math::detail::log10xy(ls, v[m]) * v[m]) * math::detail::log10xy(lf, v[m]);
+  Index hs = 0, hf = 0;
+  for (Index m = 0; m < n; ++m) {
+    const double lv = std::log10(v[m]);
+    y[m] = (math::detail::log10xy_at(ls, lv, hs) * v[m]) * math::detail::log10xy_at(lf, lv, hf);
+  }
   return math::trapezoid::F(y, v) * (N_e * 100000);
 }
 
@@ -526,10 +536,11 @@ inline double rate(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irr
   const Vector nu = Vector::LinSpaced(n, nu_lo, nu_hi);
   const double dnu = (nu_hi - nu_lo) / (n - 1);
   Vector y(n);
+  Index hF = F.n - 1, hs = 0;  // wavelengths fall as the frequencies rise
   for (Index m = 0; m < n; ++m) {
-    const double F_lambda = math::detail::log10xy(F.table, 2.99792458e17 / nu[m]);
+    const double F_lambda = math::detail::log10xy(F.table, 2.99792458e17 / nu[m], hF);
     const double F_nu = (2.99792458e17 / std::pow(nu[m], 2)) * F_lambda;
-    const double sigma = math::detail::log10xy(ls, nu[m]);
+    const double sigma = math::detail::log10xy(ls, nu[m], hs);
     y[m] = ((1.5091901796421518e29 * sigma) * F_nu) / nu[m];
   }
   return std::exp(-tau) * math::trapezoid::F_dx(y, dnu);
