@@ -34,13 +34,24 @@ def probe_points(rng, x_Y):
     ])
 
 
-@pytest.mark.parametrize("form", FORMS)
+def uniform_abscissae(rng, n):
+    return np.sort(rng.uniform(0.1, 100.0, n))
+
+
+def wide_abscissae(rng, n):
+    """Both signs over sixty decades: distances to a point round to ties."""
+    return np.sort(rng.choice([-1.0, 1.0], n) * 10.0 ** rng.uniform(-30, 30, n))
+
+
+# (log axes would turn the negative abscissae of the wide tables into NaN)
+@pytest.mark.parametrize("form, abscissae", [(f, uniform_abscissae) for f in FORMS] +
+                         [("interp1d_linear", wide_abscissae)])
 @pytest.mark.parametrize("repeats", [False, True], ids=["strict", "repeated"])
-def test_random_ascending_tables(form, repeats):
+def test_random_ascending_tables(form, abscissae, repeats):
     rng = np.random.default_rng(7 + repeats)
     for n in [1, 2, 3, 5, 17, 200]:
         for _ in range(5):
-            x_Y = np.sort(rng.uniform(0.1, 100.0, n))
+            x_Y = abscissae(rng, n)
             if repeats and n > 2:
                 # repeat some abscissae (with their own ordinates)
                 k = rng.integers(0, n - 1, size=max(1, n // 4))

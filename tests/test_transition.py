@@ -456,7 +456,7 @@ SIG = table([3e15, 6e15], [2e-18, 1e-18])
 
 @pytest.mark.parametrize("call, names", [
     (lambda: T_.collisional_excitation.R_KK(1e4, 1e8, G2, E2[:1], [[EMPTY, EMPTY]]), ["E_K", "1", "2", "g_K"]),
-    (lambda: T_.collisional_excitation.R_KK(1e4, 1e8, G2, E2, []), ["f_vs_T_KK", "0", "1"]),
+    (lambda: T_.collisional_excitation.R_KK(1e4, 1e8, G2, E2, []), ["f_vs_T_KK", "0", "2 of g_K"]),
     (lambda: T_.collisional_excitation.R_KK(1e4, 1e8, G2, E2, [[EMPTY]]), ["f_vs_T_KK[0]", "1", "2"]),
     (lambda: T_.collisional_excitation.R_ZKK(1e4, 1e8, [G2, G2], [E2], [[[EMPTY, EMPTY]]] * 2), ["E_ZK", "1", "2", "g_ZK"]),
     (lambda: T_.collisional_excitation.R_ZKK(1e4, 1e8, [G2], [E2], [[[EMPTY]]]), ["f_vs_T_ZKK[0][0]", "1", "2"]),
@@ -466,7 +466,7 @@ SIG = table([3e15, 6e15], [2e-18, 1e-18])
     (lambda: T_.collisional_deexcitation.R_XZKK(np.ones(2), [[M2]], [G2], [E2]), ["R_XZKK", "1", "2", "T_X"]),
     (lambda: T_.collisional_deexcitation.R_XZKK(np.ones(2), [[M2], [M2[:1]]], [G2], [E2]), ["R_XZKK[1][0]", "1 x 2"]),
     (lambda: T_.collisional_ionization.R_K([SIG, SIG], SIG, np.ones(1), 1.0), ["v_K", "1", "2", "sigma_vs_v_K"]),
-    (lambda: T_.collisional_ionization.R_ZK([[SIG], [SIG], [SIG]], SIG, [np.ones(1)], 1.0), ["v_ZK", "1", "2"]),
+    (lambda: T_.collisional_ionization.R_ZK([[SIG], [SIG], [SIG]], SIG, [np.ones(1)], 1.0), ["v_ZK", "1", "3 of sigma_vs_v_ZK"]),
     (lambda: T_.collisional_ionization.R_XZK([[SIG, SIG], []], SIG, [np.ones(1)], np.ones(1)), ["v_ZK[0]", "1", "2"]),
     (lambda: T_.spontaneous_emission.R_KK(M2, np.ones(3), np.ones(3)), ["f_KK", "2 x 2", "3 x 3"]),
     (lambda: T_.spontaneous_emission.R_ZKK([M2], [G2, G2], [E2, E2]), ["f_ZKK", "1", "2"]),
@@ -474,9 +474,9 @@ SIG = table([3e15, 6e15], [2e-18, 1e-18])
     (lambda: T_.photoexcitation_lorentz.R_ZKK([G2], [E2], [M2[:1]], SIG, 0.0), ["A_ZKK[0]", "1 x 2"]),
     (lambda: T_.photoexcitation_lorentz.R_XZKK(np.ones(2), [G2], [E2], [M2], SIG, np.ones(1)), ["tau_X", "1", "2", "x_X"]),
     (lambda: T_.photoionization.R_XZK(np.ones(2), [[SIG]], SIG, np.ones(1)), ["tau_X", "1", "2", "x_X"]),
-    (lambda: T_.radiative_recombination.R_ZK([np.ones(1)], 1e4, np.ones(3), [G2] * 3, [E2] * 3), ["R_ZK", "1", "2", "I_Z"]),
+    (lambda: T_.radiative_recombination.R_ZK([np.ones(1)], 1e4, np.ones(3), [G2] * 3, [E2] * 3), ["R_ZK", "1", "3 of I_Z"]),
     (lambda: T_.three_body_recombination.R_XZK([[np.ones(1)] * 2], np.ones(2), np.ones(3), [G2] * 3, [E2] * 3), ["R_XZK", "1", "2"]),
-    (lambda: T_.three_body_recombination.R_XZK([[np.ones(1)] * 2, []], np.ones(2), np.ones(3), [G2] * 3, [E2] * 3), ["R_XZK[1]", "0", "2"]),
+    (lambda: T_.three_body_recombination.R_XZK([[np.ones(1)] * 2, []], np.ones(2), np.ones(3), [G2] * 3, [E2] * 3), ["R_XZK[1]", "0", "3 of I_Z"]),
 ])
 def test_bad_sizes_raise_value_error(call, names):
     with pytest.raises(ValueError) as e:

@@ -148,7 +148,9 @@ inline void check_KK(const Vector& g_K, const Vector& E_K, const BivariateListLi
                      const Name& E, const char* f, long long z) {
   const Index K = g_K.size();
   at_least(E, E_K.size(), g, K);
-  at_least(z < 0 ? Name{f} : Name{f, z}, size_of(f_vs_T_KK.size()), g, K - 1);
+  if (size_of(f_vs_T_KK.size()) < K - 1)
+    check::fail((z < 0 ? Name{f} : Name{f, z}).str() + " has " + std::to_string(f_vs_T_KK.size()) +
+                " entries, fewer than one per term but the last of the " + std::to_string(K) + " of " + g.str());
   for (Index i = 0; i + 1 < K; ++i)
     at_least(z < 0 ? Name{f, i} : Name{f, z, i}, size_of(f_vs_T_KK[i].size()), g, K);
 }
@@ -338,7 +340,9 @@ inline VectorList rates(const std::vector<BivariateList>& sigma_vs_v_ZK, const s
 inline void check_ZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const VectorList& v_ZK) {
   const Index Z = size_of(sigma_vs_v_ZK.size());
   if (Z == 0) return;
-  at_least({"v_ZK"}, size_of(v_ZK.size()), {"sigma_vs_v_ZK"}, Z - 1);
+  if (size_of(v_ZK.size()) < Z - 1)
+    check::fail("v_ZK has " + std::to_string(v_ZK.size()) + " entries, fewer than one per ion but the last of the " +
+                std::to_string(Z) + " of sigma_vs_v_ZK");
   for (Index z = 0; z + 1 < Z; ++z)
     at_least({"v_ZK", z}, v_ZK[z].size(), {"sigma_vs_v_ZK", z}, size_of(sigma_vs_v_ZK[z].size()));
 }
@@ -628,8 +632,9 @@ inline VectorList recombination(const VectorList& R_ZK, double T, const Vector& 
 }
 
 inline void check_recombination(const VectorList& R_ZK, const Vector& I_Z, const char* name, long long x) {
-  if (I_Z.size() > 0)
-    at_least(x < 0 ? Name{name} : Name{name, x}, size_of(R_ZK.size()), {"I_Z"}, I_Z.size() - 1);
+  if (size_of(R_ZK.size()) < I_Z.size() - 1)
+    check::fail((x < 0 ? Name{name} : Name{name, x}).str() + " has " + std::to_string(R_ZK.size()) +
+                " entries, fewer than one per ion but the last of the " + std::to_string(I_Z.size()) + " of I_Z");
 }
 
 }  // namespace detail
