@@ -129,7 +129,7 @@ def main():
     t_np = best_of(lambda: photoionization_numpy(sigma_K, F, tau), 5)
     grid = sum(s.shape[1] for s in sigma_K)
     print(f"photoionization.R_K: {len(sigma_K)} terms, {grid} grid points, spectrum of {F.shape[1]} columns")
-    print(f"  plovis (bisection)   {t_fast * 1e3:9.2f} ms")
+    print(f"  plovis (search)      {t_fast * 1e3:9.2f} ms")
     print(f"  plovis (full scan)   {t_scan * 1e3:9.2f} ms   ratio full scan / plovis = {t_scan / t_fast:7.1f}")
     print(f"  NumPy (np.interp)    {t_np * 1e3:9.2f} ms   ratio NumPy / plovis     = {t_np / t_fast:7.1f}")
 
@@ -147,7 +147,7 @@ def main():
     t_np = best_of(lambda: excitation_numpy(T_X, N_e_X, g_ZK, E_ZK, f_ZKK), 3)
     pairs = sum(g.size * (g.size - 1) // 2 for g in g_ZK)
     print(f"collisional_excitation.R_XZKK: {T_X.size} points, ions of {[g.size for g in g_ZK]} terms ({pairs} pairs)")
-    print(f"  plovis (bisection)   {t_fast * 1e3:9.2f} ms")
+    print(f"  plovis (search)      {t_fast * 1e3:9.2f} ms")
     print(f"  plovis (full scan)   {t_scan * 1e3:9.2f} ms   ratio full scan / plovis = {t_scan / t_fast:7.1f}")
     print(f"  NumPy (np.interp)    {t_np * 1e3:9.2f} ms   ratio NumPy / plovis     = {t_np / t_fast:7.1f}")
 
