@@ -32,11 +32,11 @@ LYA = 1215.67  # A, H I Lyman-alpha
 
 
 def fmt(x):
-    """Shortest decimal literal that reads back as the same double."""
+    """Text of a table value: given literals unchanged, computed values to
+    seven significant digits."""
     if isinstance(x, str):
         return x
-    s = repr(float(x))
-    return s
+    return "%.7g" % float(x)
 
 
 def write_table(path, comments, lam, eq):

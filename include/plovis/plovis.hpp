@@ -5,4 +5,5 @@
 #include "element.hpp"
 #include "math.hpp"
 #include "population.hpp"
+#include "spectrum.hpp"
 #include "types.hpp"
