@@ -185,14 +185,14 @@ def build_sun_celdrin(src, f107=148.0, f107a=148.0, total=4.466):
         wl = np.insert(wl, g + 1, mid)
         flux = np.insert(flux, g + 1, val)
         wl_txt.insert(g + 1, "%.2f" % mid)
-    # Renormalise to the total energy, holding the pinned last column.
-    last = 3.93e8
-    e_last = last * HC / wl[-1]
-    e_rest = np.sum(flux[:-1] * HC / wl[:-1])
-    flux[:-1] *= (total - e_last) / e_rest
+    # Renormalise to the total energy, holding the first and last columns.
+    first, last = 7.22e5, 3.93e8
+    e_ends = first * HC / wl[0] + last * HC / wl[-1]
+    e_rest = np.sum(flux[1:-1] * HC / wl[1:-1])
+    flux[1:-1] *= (total - e_ends) / e_rest
     lam = [t if "." in t else t + ".0" for t in wl_txt]
     lam = [str(float(t)) for t in lam]
-    eq = list(flux[:-1]) + ["3.93e8"]
+    eq = ["7.22e5"] + list(flux[1:-1]) + ["3.93e8"]
     return lam, eq
 
 
@@ -298,6 +298,18 @@ class Model:
             if hi <= lo:  # a column on the band edge: its half cell inside
                 lo, hi = self.lo[c], self.hi[c]
             s[c] = src.mean(lo, hi)
+        # Inner columns of a run of three or more equal wavelengths step
+        # geometrically from the value on the left to the one on the right.
+        i = 0
+        while i < len(self.lam):
+            k = i
+            while k + 1 < len(self.lam) and self.lam[k + 1] == self.lam[i]:
+                k += 1
+            if k - i >= 2 and s[i] > 0 and s[k] > 0:
+                for j in range(i + 1, k):
+                    w = (j - i) / (k - i)
+                    s[j] = s[i] ** (1 - w) * s[k] ** w
+            i = k + 1
         return s
 
     def pin(self, col, photons_txt):
