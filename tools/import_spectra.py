@@ -340,6 +340,10 @@ class Model:
             if kind == "bb":
                 comp[cols] = base[cols]
                 base[cols] = 0.0
+            elif isinstance(kind, tuple) and kind[0] == "planck":
+                # The band radiated as a blackbody of its own temperature.
+                comp[cols] = planck_energy(self.lam[cols], kind[1], self.radius)
+                base[cols] = 0.0
             elif kind == "whi":
                 comp = self.whi_shape(cols, a, b, without_lya=a > 0.0)
             else:
@@ -383,6 +387,26 @@ class Model:
         for c in range(n):
             eq.append(self.pin_txt[c] if c in self.pin_txt else photons[c])
         return self.lam_txt, eq
+
+
+KIND = {"whi": "WHI 2008 quiet-Sun shape added, times", "bb": "photosphere times"}
+
+
+def _describe(m):
+    out = ["Model spectrum at 1 au: blackbody photosphere, Teff = %g K, R = %.4g Rsun;" % (m.teff, m.radius)]
+    for (a, b, target, kind), s in zip(m.bands, m.scales):
+        if isinstance(kind, tuple):
+            what = "blackbody of %g K, times %.6g" % (kind[1], s)
+        else:
+            what = "%s %.6g" % (KIND[kind], s)
+        out.append("%g-%g A: %s, %g erg cm-2 s-1;" % (a, b, what, target))
+    if m.lya is not None:
+        out.append("Lyman-alpha peak at %s A, %g erg cm-2 s-1;" % (m.lam_txt[m.lya[0]], m.lya[1]))
+    out.append("columns " + ", ".join(str(c) for c in sorted(m.pin_txt)) + " hold given values.")
+    return out
+
+
+Model.describe = _describe
 
 
 def arange_txt(start, stop, step, fmt_="%.1f"):
@@ -430,6 +454,25 @@ STARS = {
 def radius_for_flux(teff, lam, flux):
     """Radius (solar radii) at which the blackbody gives `flux` at `lam`."""
     return np.sqrt(flux / planck_energy(np.array([lam]), teff, 1.0)[0])
+
+
+def lyman_temperature(m, energy, first_txt):
+    """Radiation temperature of the Lyman continuum of a hot photosphere: the
+    blackbody temperature whose emission below 912 A, at the star's radius,
+    carries `energy` (the first column held at its given value)."""
+    cols = m.lam <= 912.0
+    lam = m.lam[cols]
+
+    def excess(t):
+        f = planck_energy(lam, t, m.radius)
+        f[0] = float(first_txt) * HC / lam[0]
+        return band_energy(lam, f, 0.0, 912.0) - energy
+
+    lo, hi = 1000.0, m.teff
+    for _ in range(200):  # bisection; the energy rises with temperature
+        mid = 0.5 * (lo + hi)
+        lo, hi = (mid, hi) if excess(mid) < 0 else (lo, mid)
+    return round(0.5 * (lo + hi), 1)
 
 
 def model(name, lam_txt, whi, radius=None):
@@ -555,7 +598,8 @@ def build_models(whi):
 
     m = model("kelt_9", grid_kelt_9(), whi)
     m.pin(0, "2.76525e-8"); m.pin(-1, "7.41808e14")
-    m.band(0.0, 912.0, 4.47, "bb"); m.band(1000.0, 3000.0, 1.6e7, "bb")
+    m.band(0.0, 912.0, 4.47, ("planck", lyman_temperature(m, 4.47, "2.76525e-8")))
+    m.band(1000.0, 3000.0, 1.6e7, "bb")
     out["kelt_9_pelvrin"] = m
 
     m = model("wasp_80", grid_wasp_80(), whi)
@@ -598,9 +642,7 @@ def main(argv):
     comments = dict(COMMENTS)
     for name, m in build_models(whi).items():
         tables[name] = m.build()
-        comments[name] = ["Model spectrum: blackbody photosphere (Teff = %g K, R = %.4g Rsun) at 1 au," % (m.teff, m.radius),
-                          "WHI 2008 quiet-Sun shape in the X-ray/EUV and UV bands, Lyman-alpha line;",
-                          "band factors " + ", ".join("%.6g" % s for s in m.scales) + "."]
+        comments[name] = m.describe()
     for name, (lam, eq) in tables.items():
         write_table(out / (name + ".tsv"), comments[name], lam, eq)
         print("%-22s N=%d" % (name, len(lam)))
