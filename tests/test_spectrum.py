@@ -510,3 +510,29 @@ def test_photoexcitation_rates_are_finite(name):
     A[1:, 0] = 1e8
     R = np.asarray(pe.R_KK(g, E, A, f, 0.0))
     assert np.all(np.isfinite(R))
+
+
+# ---------------------------------------------------------------------------
+# The committed tables are what the import script builds from its sources.
+
+
+def test_import_reproduces_the_committed_tables(tmp_path):
+    import filecmp
+    import os
+    import sys
+
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    for src in (os.environ.get("PLOVIS_SPECTRA_SOURCE", ""),
+                os.path.join(root, "..", "shared", "data", "spectra"),
+                os.path.join(root, "..", "..", "shared", "data", "spectra")):
+        if src and os.path.isdir(src):
+            break
+    else:
+        pytest.skip("the reference spectra are not at hand")
+    sys.path.insert(0, root)
+    from tools import import_spectra
+
+    assert import_spectra.main(["import_spectra.py", src, str(tmp_path)]) == 0
+    for name in ORDER:
+        assert filecmp.cmp(tmp_path / f"{name}.tsv", os.path.join(root, "data", "spectra", f"{name}.tsv"),
+                           shallow=False), name

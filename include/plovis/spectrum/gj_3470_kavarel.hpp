@@ -2,7 +2,7 @@
 // Built-in spectrum gj_3470_kavarel: 281 columns.
 #pragma once
 
-#include "irradiance.hpp"
+#include "../spectrum.hpp"
 
 namespace plovis::spectrum::gj_3470_kavarel {
 

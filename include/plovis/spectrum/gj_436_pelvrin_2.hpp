@@ -2,7 +2,7 @@
 // Built-in spectrum gj_436_pelvrin_2: 1118 columns.
 #pragma once
 
-#include "irradiance.hpp"
+#include "../spectrum.hpp"
 
 namespace plovis::spectrum::gj_436_pelvrin_2 {
 

@@ -2,7 +2,7 @@
 // Built-in spectrum hat_p_11_ruvo_danzel: 570 columns.
 #pragma once
 
-#include "irradiance.hpp"
+#include "../spectrum.hpp"
 
 namespace plovis::spectrum::hat_p_11_ruvo_danzel {
 

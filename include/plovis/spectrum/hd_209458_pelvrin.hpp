@@ -2,7 +2,7 @@
 // Built-in spectrum hd_209458_pelvrin: 1019 columns.
 #pragma once
 
-#include "irradiance.hpp"
+#include "../spectrum.hpp"
 
 namespace plovis::spectrum::hd_209458_pelvrin {
 

@@ -2,7 +2,7 @@
 // Built-in spectrum hd_73583_durmo: 625 columns.
 #pragma once
 
-#include "irradiance.hpp"
+#include "../spectrum.hpp"
 
 namespace plovis::spectrum::hd_73583_durmo {
 

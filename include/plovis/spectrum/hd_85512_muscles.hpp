@@ -2,7 +2,7 @@
 // Built-in spectrum hd_85512_muscles: 3041 columns.
 #pragma once
 
-#include "irradiance.hpp"
+#include "../spectrum.hpp"
 
 namespace plovis::spectrum::hd_85512_muscles {
 

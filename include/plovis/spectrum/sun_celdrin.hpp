@@ -2,7 +2,7 @@
 // Built-in spectrum sun_celdrin: 649 columns.
 #pragma once
 
-#include "irradiance.hpp"
+#include "../spectrum.hpp"
 
 namespace plovis::spectrum::sun_celdrin {
 

@@ -2,7 +2,7 @@
 // Built-in spectrum sun_harnel: 2401 columns.
 #pragma once
 
-#include "irradiance.hpp"
+#include "../spectrum.hpp"
 
 namespace plovis::spectrum::sun_harnel {
 
