@@ -103,31 +103,29 @@ class BinnedSpectrum:
 
 
 def cells(lam):
-    """Averaging cell of each column: halfway to the neighbouring distinct
-    wavelengths. Of a run of equal wavelengths (a step in the table) the first
-    column takes the cell on its left, the last the cell on its right, and any
-    between them both."""
-    lam = np.asarray(lam)
+    """Averaging cell of each column: half way to the neighbouring distinct
+    wavelengths (a step back counts by its length). Of a run of equal
+    wavelengths (a step in the table) the first column takes the half cell on
+    its left, the last the half cell on its right, and any between them both."""
+    lam = np.asarray(lam, dtype=float)
     n = len(lam)
-    lo = np.empty(n)
-    hi = np.empty(n)
+    lo, hi = np.empty(n), np.empty(n)
     for i in range(n):
-        j = i
+        j, k = i, i
         while j > 0 and lam[j - 1] == lam[i]:
             j -= 1
-        k = i
         while k < n - 1 and lam[k + 1] == lam[i]:
             k += 1
-        left = lam[i] - 0.5 * (lam[i] - lam[j - 1]) if j > 0 else lam[i] - 0.5 * (lam[i + 1 if i + 1 < n else i] - lam[i])
-        right = lam[i] + 0.5 * (lam[k + 1] - lam[i]) if k < n - 1 else lam[i] + 0.5 * (lam[i] - lam[i - 1])
-        if j == k:
-            lo[i], hi[i] = left, right
-        elif i == j:
-            lo[i], hi[i] = left, lam[i]
-        elif i == k:
-            lo[i], hi[i] = lam[i], right
+        left = 0.5 * abs(lam[i] - lam[j - 1]) if j > 0 else None
+        right = 0.5 * abs(lam[k + 1] - lam[i]) if k < n - 1 else None
+        left = right if left is None else left
+        right = left if right is None else right
+        if i == j and j < k:
+            lo[i], hi[i] = lam[i] - left, lam[i]
+        elif i == k and j < k:
+            lo[i], hi[i] = lam[i], lam[i] + right
         else:
-            lo[i], hi[i] = left, right
+            lo[i], hi[i] = lam[i] - left, lam[i] + right
     return lo, hi
 
 
