@@ -425,15 +425,14 @@ def geom_txt(a, b, n, digits):
     return ["%.*f" % (digits, x) for x in v]
 
 
-def replace_near(txt, values):
-    """Replace the grid points nearest to each new value by it, keep order."""
-    lam = as_float(txt)
-    for v in values:
-        i = int(np.argmin(np.abs(lam - float(v))))
-        txt[i] = v
-        lam[i] = float(v)
-    assert np.all(np.diff(as_float(txt)) > 0)
-    return txt
+def geom_with_line(a, b, count, digits, line):
+    """`count` wavelengths from a to b: evenly spaced in log, except that the
+    points within 10 A of Lyman-alpha give way to the three `line` points."""
+    for n in range(count - len(line), count + 10):
+        pts = [v for v in geom_txt(a, b, n, digits) if abs(float(v) - LYA) > 10.0]
+        if len(pts) + len(line) == count:
+            return sorted(pts + list(line), key=float)
+    raise ValueError("no grid of %d points" % count)
 
 
 # Stellar parameters: effective temperature in K and radius in solar radii.
@@ -492,11 +491,7 @@ def grid_hat_p_11():
         mult[k] = 3
     mult[100] = 4
     euv = [e for e, m in zip(edges, mult) for _ in range(m)]
-    uv = geom_txt(920.0, 9909.2, 264 - 3, 1)
-    uv = sorted(set(uv) | {"1214.7", "1215.7", "1216.7"}, key=float)
-    uv = [u for u in uv if not (1209.0 < float(u) < 1222.0) or u in ("1214.7", "1215.7", "1216.7")]
-    while len(uv) < 264:  # keep the count if points were dropped near the line
-        uv.insert(1, "%.1f" % (0.5 * (float(uv[0]) + float(uv[1]))))
+    uv = geom_with_line(920.0, 9909.2, 264, 1, ["1214.7", "1215.7", "1216.7"])
     return xray + euv + uv
 
 
@@ -542,12 +537,8 @@ def grid_wasp_80():
     g = ["8.000", "8.714", "8.714"] + seg(8.714, 100.346, 30) + ["100.346", "100.346"]
     g += seg(100.346, 141.579, 8) + ["141.579", "141.579"] + seg(141.579, 171.672, 5)
     g += ["171.672", "171.672"]
-    uv = seg(171.672, 1664.179, 60)
-    uv = [u for u in uv if abs(float(u) - LYA) > 10.0]
-    uv = sorted(uv + ["1214.670", "1215.670", "1216.670"], key=float)
-    while len(uv) < 63:
-        uv.insert(-1, "%.3f" % (0.5 * (float(uv[-2]) + float(uv[-1]))))
-    g += uv + ["1664.179"]
+    uv = geom_with_line(171.672, 1664.179, 65, 3, ["1214.670", "1215.670", "1216.670"])
+    g += uv[1:]
     g = ["%s" % str(float(v)) for v in g]
     return g + arange_txt(3970, 13390, 20)
 
