@@ -536,3 +536,25 @@ def test_import_reproduces_the_committed_tables(tmp_path):
     for name in ORDER:
         assert filecmp.cmp(tmp_path / f"{name}.tsv", os.path.join(root, "data", "spectra", f"{name}.tsv"),
                            shallow=False), name
+
+
+@pytest.mark.parametrize("text, message", [
+    ("lambda\tflux\n1.0\t2.0\n", "columns"),
+    ("lambda\tE_q\n1.0\t-2.0\n", "negative"),
+    ("lambda\tE_q\n0.0\t2.0\n", "not positive"),
+    ("lambda\tE_q\n1.0\tnan\n", "finite"),
+    ("lambda\tE_q\n", "at least one column"),
+])
+def test_generator_refuses_faulty_tables(tmp_path, text, message):
+    import os
+    import sys
+
+    sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    from tools.gendata import emit, spectrum
+
+    (tmp_path / "data" / "spectra").mkdir(parents=True)
+    (tmp_path / "data" / "spectra" / "a_good.tsv").write_text("lambda\tE_q\n1.0\t2.0\n")
+    (tmp_path / "data" / "spectra" / "bad.tsv").write_text(text)
+    with pytest.raises(emit.DataError, match=message):
+        spectrum.generate(str(tmp_path / "data"), str(tmp_path / "out"))
+    assert not (tmp_path / "out").exists()

@@ -61,8 +61,7 @@ def header(data_dir, name):
 
 def generate(data_dir, out_root):
     """Writes the spectrum headers under out_root; returns {path: written?}."""
-    produced = {}
-    for name in names(data_dir):
-        path = os.path.join(out_root, "spectrum", f"{name}.hpp")
-        produced[path] = emit.write_if_changed(path, header(data_dir, name))
-    return produced
+    # Every table is checked before any header is written.
+    texts = {os.path.join(out_root, "spectrum", f"{name}.hpp"): header(data_dir, name)
+             for name in names(data_dir)}
+    return {path: emit.write_if_changed(path, text) for path, text in texts.items()}
