@@ -188,8 +188,7 @@ def build_sun_celdrin(src, f107=148.0, f107a=148.0, total=4.466):
     e_ends = first * HC / wl[0] + last * HC / wl[-1]
     e_rest = np.sum(flux[1:-1] * HC / wl[1:-1])
     flux[1:-1] *= (total - e_ends) / e_rest
-    lam = [t if "." in t else t + ".0" for t in wl_txt]
-    lam = [str(float(t)) for t in lam]
+    lam = [str(float(t)) for t in wl_txt]  # 18.62, 453.0, 904.1, ...
     eq = ["7.22e5"] + list(flux[1:-1]) + ["3.93e8"]
     return lam, eq
 
