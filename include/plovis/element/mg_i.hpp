@@ -9,6 +9,156 @@
 
 namespace plovis::element::mg_i {
 
+// Terms, in the order of every term axis of the data below.
+enum class STRUCTURE : int {
+  LS_Ne_3s2_1S = 0,
+  LS_Ne_3s_2S_3p_3Po0 = 1,
+  LS_Ne_3s_2S_3p_3Po1 = 2,
+  LS_Ne_3s_2S_3p_3Po2 = 3,
+  LS_Ne_3s_2S_3p_1Po = 4,
+  LS_Ne_3s_2S_4s_3S = 5,
+  LS_Ne_3s_2S_4s_1S = 6,
+  LS_Ne_3s_2S_3d_1D = 7,
+  LS_Ne_3s_2S_4p_3Po = 8,
+  LS_Ne_3s_2S_3d_3D = 9,
+  LS_Ne_3s_2S_4p_1Po = 10,
+  LS_Ne_3s_2S_5s_3S = 11,
+  LS_Ne_3s_2S_5s_1S = 12,
+  LS_Ne_3s_2S_4d_1D = 13,
+  LS_Ne_3s_2S_4d_3D = 14,
+  LS_Ne_3s_2S_5p_3Po = 15,
+  LS_Ne_3s_2S_4f = 16,
+  LS_Ne_3s_2S_5p_1Po = 17,
+  LS_Ne_3s_2S_6s_3S = 18,
+  LS_Ne_3s_2S_6s_1S = 19,
+  LS_Ne_3s_2S_5d_1D = 20,
+  LS_Ne_3s_2S_5d_3D = 21,
+  LS_Ne_3s_2S_6p_3Po = 22,
+  LS_Ne_3s_2S_5f = 23,
+  LS_Ne_3s_2S_6p_1Po = 24,
+  LS_Ne_3s_2S_5g = 25,
+  LS_Ne_3p2_3P = 26,
+  LS_Ne_3s_2S_7s_3S = 27,
+  LS_Ne_3s_2S_7s_1S = 28,
+  LS_Ne_3s_2S_6d_1D = 29,
+  LS_Ne_3s_2S_6d_3D = 30,
+  LS_Ne_3s_2S_7p_3Po = 31,
+  LS_Ne_3s_2S_6f = 32,
+  LS_Ne_3s_2S_7p_1Po = 33,
+  LS_Ne_3s_2S_6g = 34,
+  LS_Ne_3s_2S_6h_Ho = 35,
+  LS_Ne_3s_2S_8s_3S = 36,
+  LS_Ne_3s_2S_7d_1D = 37,
+  LS_Ne_3s_2S_8s_1S = 38,
+  LS_Ne_3s_2S_7d_3D = 39,
+  LS_Ne_3s_2S_8p_3Po = 40,
+  LS_Ne_3s_2S_7f = 41,
+  LS_Ne_3s_2S_8p_1Po = 42,
+  LS_Ne_3s_2S_7g = 43,
+  LS_Ne_3s_2S_7h_Ho = 44,
+  LS_Ne_3s_2S_7i_I = 45,
+  LS_Ne_3s_2S_9s_3S = 46,
+  LS_Ne_3s_2S_8d_1D = 47,
+  LS_Ne_3s_2S_9s_1S = 48,
+  LS_Ne_3s_2S_8d_3D = 49,
+  LS_Ne_3s_2S_9p_3Po = 50,
+  LS_Ne_3s_2S_8f = 51,
+  LS_Ne_3s_2S_9p_1Po = 52,
+  LS_Ne_3s_2S_8g = 53,
+  LS_Ne_3s_2S_8h_Ho = 54,
+  LS_Ne_3s_2S_8i = 55,
+  LS_Ne_3s_2S_8k = 56,
+  LS_Ne_3s_2S_10s_3S = 57,
+  LS_Ne_3s_2S_9d_1D = 58,
+  LS_Ne_3s_2S_10s_1S = 59,
+  LS_Ne_3s_2S_9d_3D = 60,
+  LS_Ne_3s_2S_9f = 61,
+  LS_Ne_3s_2S_10p_1Po = 62,
+  LS_Ne_3s_2S_9g = 63,
+  LS_Ne_3s_2S_9h_Ho = 64,
+  LS_Ne_3s_2S_9i_I = 65,
+  LS_Ne_3s_2S_9k_Ko = 66,
+  LS_Ne_3s_2S_9l_L = 67,
+  LS_Ne_3s_2S_10d_Ne_3s_2S_15f = 68,
+  LS_Ne_3s_2S_16p_Ne_3s_2S_59p = 69,
+};
+
+namespace detail {
+// Names of the STRUCTURE enumerators, by value.
+inline constexpr const char* STRUCTURE_names[70] = {
+    "LS_Ne_3s2_1S",
+    "LS_Ne_3s_2S_3p_3Po0",
+    "LS_Ne_3s_2S_3p_3Po1",
+    "LS_Ne_3s_2S_3p_3Po2",
+    "LS_Ne_3s_2S_3p_1Po",
+    "LS_Ne_3s_2S_4s_3S",
+    "LS_Ne_3s_2S_4s_1S",
+    "LS_Ne_3s_2S_3d_1D",
+    "LS_Ne_3s_2S_4p_3Po",
+    "LS_Ne_3s_2S_3d_3D",
+    "LS_Ne_3s_2S_4p_1Po",
+    "LS_Ne_3s_2S_5s_3S",
+    "LS_Ne_3s_2S_5s_1S",
+    "LS_Ne_3s_2S_4d_1D",
+    "LS_Ne_3s_2S_4d_3D",
+    "LS_Ne_3s_2S_5p_3Po",
+    "LS_Ne_3s_2S_4f",
+    "LS_Ne_3s_2S_5p_1Po",
+    "LS_Ne_3s_2S_6s_3S",
+    "LS_Ne_3s_2S_6s_1S",
+    "LS_Ne_3s_2S_5d_1D",
+    "LS_Ne_3s_2S_5d_3D",
+    "LS_Ne_3s_2S_6p_3Po",
+    "LS_Ne_3s_2S_5f",
+    "LS_Ne_3s_2S_6p_1Po",
+    "LS_Ne_3s_2S_5g",
+    "LS_Ne_3p2_3P",
+    "LS_Ne_3s_2S_7s_3S",
+    "LS_Ne_3s_2S_7s_1S",
+    "LS_Ne_3s_2S_6d_1D",
+    "LS_Ne_3s_2S_6d_3D",
+    "LS_Ne_3s_2S_7p_3Po",
+    "LS_Ne_3s_2S_6f",
+    "LS_Ne_3s_2S_7p_1Po",
+    "LS_Ne_3s_2S_6g",
+    "LS_Ne_3s_2S_6h_Ho",
+    "LS_Ne_3s_2S_8s_3S",
+    "LS_Ne_3s_2S_7d_1D",
+    "LS_Ne_3s_2S_8s_1S",
+    "LS_Ne_3s_2S_7d_3D",
+    "LS_Ne_3s_2S_8p_3Po",
+    "LS_Ne_3s_2S_7f",
+    "LS_Ne_3s_2S_8p_1Po",
+    "LS_Ne_3s_2S_7g",
+    "LS_Ne_3s_2S_7h_Ho",
+    "LS_Ne_3s_2S_7i_I",
+    "LS_Ne_3s_2S_9s_3S",
+    "LS_Ne_3s_2S_8d_1D",
+    "LS_Ne_3s_2S_9s_1S",
+    "LS_Ne_3s_2S_8d_3D",
+    "LS_Ne_3s_2S_9p_3Po",
+    "LS_Ne_3s_2S_8f",
+    "LS_Ne_3s_2S_9p_1Po",
+    "LS_Ne_3s_2S_8g",
+    "LS_Ne_3s_2S_8h_Ho",
+    "LS_Ne_3s_2S_8i",
+    "LS_Ne_3s_2S_8k",
+    "LS_Ne_3s_2S_10s_3S",
+    "LS_Ne_3s_2S_9d_1D",
+    "LS_Ne_3s_2S_10s_1S",
+    "LS_Ne_3s_2S_9d_3D",
+    "LS_Ne_3s_2S_9f",
+    "LS_Ne_3s_2S_10p_1Po",
+    "LS_Ne_3s_2S_9g",
+    "LS_Ne_3s_2S_9h_Ho",
+    "LS_Ne_3s_2S_9i_I",
+    "LS_Ne_3s_2S_9k_Ko",
+    "LS_Ne_3s_2S_9l_L",
+    "LS_Ne_3s_2S_10d_Ne_3s_2S_15f",
+    "LS_Ne_3s_2S_16p_Ne_3s_2S_59p",
+};
+}  // namespace detail
+
 // Cooling efficiency: row 0 temperature in K (the shared grid), row 1
 // cooling efficiency in erg s-1 cm3, one column per temperature.
 inline Fixed<189> Lambda_vs_T() {
@@ -67,6 +217,22 @@ inline Fixed<189> Lambda_vs_T() {
   return table::fixed_of<189>(T, Lambda);
 }
 
+// Term energies in eV, from the ground term.
+inline const Vector E_K() {
+  static constexpr double values[70] = {
+      0.0, 2.7087382531649298, 2.71121965376633, 2.7162651683225096, 4.345205407117554, 5.107127733112762, 5.392985082394041, 5.7524614518511905,
+      5.931560675924905, 5.94510085187321, 6.117380359960744, 6.430495894848403, 6.515248132389219, 6.586956474102011, 6.718069546212318, 6.7254020849894545,
+      6.778107033763191, 6.781820863329952, 6.928756999941854, 6.9653369804741585, 6.980399082124657, 7.062198452949808, 7.068414361456314, 7.091454166040314,
+      7.092789986697401, 7.098708127131739, 7.171963208552737, 7.172153449265511, 7.191268505231628, 7.1929848073142635, 7.245003235254946, 7.249285305559428,
+      7.261448304173957, 7.26203350114912, 7.265822599867459, 7.266832529912228, 7.3094522395083406, 7.319156583693649, 7.3207062183692235, 7.353588912005443,
+      7.356531853118703, 7.363753142435544, 7.3640529783415465, 7.3665765627531705, 7.367235374612842, 7.367441744429525, 7.394545256065084, 7.399608140425473,
+      7.401730151506437, 7.423308824702978, 7.425377072104245, 7.430027216831269, 7.43018313150239, 7.4319486480302865, 7.432401503640042, 7.432580991616876,
+      7.432633101029506, 7.450931776197764, 7.453812682295989, 7.45579490780974, 7.470714742492425, 7.475388460525162, 7.475514598389066, 7.4767561258233,
+      7.477076640067647, 7.477178377492304, 7.477218079901927, 7.477234209005836, 7.546273804371822, 7.62456075264569,
+  };
+  return table::vector_of(values, 70);
+}
+
 // State of ionisation.
 inline double i() { return 0.0; }
 // Atomic number.
@@ -77,5 +243,21 @@ inline double M() { return 24.304; }
 inline double I() { return 7.6451952529134; }
 // Solar abundance of the element relative to hydrogen.
 inline double A_H_sun() { return 3.46737e-05; }
+
+// Statistical weights.
+inline const Vector g_K() {
+  static constexpr double values[70] = {
+      1.0, 1.0, 3.0, 5.0, 3.0, 3.0, 1.0, 5.0,
+      9.0, 15.0, 3.0, 3.0, 1.0, 5.0, 15.0, 9.0,
+      28.0, 3.0, 3.0, 1.0, 5.0, 15.0, 9.0, 28.0,
+      3.0, 25.0, 9.0, 3.0, 1.0, 5.0, 15.0, 9.0,
+      28.0, 3.0, 36.0, 44.0, 1.0, 5.0, 1.0, 15.0,
+      9.0, 30.0, 3.0, 36.0, 44.0, 52.0, 3.0, 5.0,
+      1.0, 15.0, 9.0, 28.0, 3.0, 30.0, 44.0, 52.0,
+      60.0, 3.0, 5.0, 1.0, 15.0, 28.0, 3.0, 30.0,
+      44.0, 52.0, 60.0, 68.0, 211.0, 189.0,
+  };
+  return table::vector_of(values, 70);
+}
 
 }  // namespace plovis::element::mg_i

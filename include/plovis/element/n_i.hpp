@@ -9,6 +9,134 @@
 
 namespace plovis::element::n_i {
 
+// Terms, in the order of every term axis of the data below.
+enum class STRUCTURE : int {
+  LS_He_2s2_2p3_4So = 0,
+  LS_He_2s2_2p3_2Do = 1,
+  LS_He_2s2_2p3_2Po = 2,
+  LS_He_2s2_2p2_3P_3s_4P = 3,
+  LS_He_2s2_2p2_3P_3s_2P = 4,
+  LS_He_2s_2p4_4P = 5,
+  LS_He_2s2_2p2_3P_3p_2So = 6,
+  LS_He_2s2_2p2_3P_3p_4Do = 7,
+  LS_He_2s2_2p2_3P_3p_4Po = 8,
+  LS_He_2s2_2p2_3P_3p_4So = 9,
+  LS_He_2s2_2p2_3P_3p_2Do = 10,
+  LS_He_2s2_2p2_3P_3p_2Po = 11,
+  LS_He_2s2_2p2_1D_3s_2D = 12,
+  LS_He_2s2_2p2_3P_4s_4P = 13,
+  LS_He_2s2_2p2_3P_4s_2P = 14,
+  LS_He_2s2_2p2_3P_3d_2P = 15,
+  LS_He_2s2_2p2_3P_3d_4D = 16,
+  LS_He_2s2_2p2_3P_3d_2D = 17,
+  LS_He_2s2_2p2_3P_4p_2So = 18,
+  LS_He_2s2_2p2_3P_4p_4Do = 19,
+  LS_He_2s2_2p2_3P_4p_4Po = 20,
+  LS_He_2s2_2p2_3P_4p_2Do = 21,
+  LS_He_2s2_2p2_3P_4p_4So = 22,
+  LS_He_2s2_2p2_3P_4p_2Po = 23,
+  LS_He_2s2_2p2_3P_5s_4P = 24,
+  LS_He_2s2_2p2_3P_5s_2P = 25,
+  LS_He_2s2_2p2_3P_4d_4F = 26,
+  LS_He_2s2_2p2_3P_4f_D = 27,
+  LS_He_2s2_2p2_1D_3p_2Fo = 28,
+  LS_He_2s2_2p2_3P_5p_2So = 29,
+  LS_He_2s2_2p2_3P_5p_4Do = 30,
+  LS_He_2s2_2p2_3P_5p_4So = 31,
+  LS_He_2s2_2p2_3P_5p_2Do = 32,
+  LS_He_2s2_2p2_1D_3p_2Po = 33,
+  LS_He_2s2_2p2_3P_6s_4P = 34,
+  LS_He_2s2_2p2_3P_5d_2F = 35,
+  LS_He_2s2_2p2_3P2_5f = 36,
+  LS_He_2s2_2p2_3P_6p_4Do = 37,
+  _k2o = 38,
+  LS_He_2s2_2p2_3P_7s_4P = 39,
+  LS_He_2s2_2p2_3Po_6f = 40,
+  LS_He_2s2_2p2_3P_7p_4Do = 41,
+  _k1e = 42,
+  _k3o = 43,
+  LS_He_2s2_2p2_3P_8s_4P = 44,
+  _k4o = 45,
+  _k5o = 46,
+  _k6o = 47,
+  LS_He_2s2_2p2_3P_9s_4P = 48,
+  _k7o = 49,
+  _k8o = 50,
+  LS_He_2s2_2p2_3P_10s_4P = 51,
+  _k9o = 52,
+  LS_He_2s2_2p2_3P_10s_2P = 53,
+  _k10o = 54,
+  LS_He_2s2_2p2_3P_11s_2P = 55,
+  _k11o = 56,
+  LS_He_2s2_2p2_3P_12s_2P = 57,
+  _k12o = 58,
+};
+
+namespace detail {
+// Names of the STRUCTURE enumerators, by value.
+inline constexpr const char* STRUCTURE_names[59] = {
+    "LS_He_2s2_2p3_4So",
+    "LS_He_2s2_2p3_2Do",
+    "LS_He_2s2_2p3_2Po",
+    "LS_He_2s2_2p2_3P_3s_4P",
+    "LS_He_2s2_2p2_3P_3s_2P",
+    "LS_He_2s_2p4_4P",
+    "LS_He_2s2_2p2_3P_3p_2So",
+    "LS_He_2s2_2p2_3P_3p_4Do",
+    "LS_He_2s2_2p2_3P_3p_4Po",
+    "LS_He_2s2_2p2_3P_3p_4So",
+    "LS_He_2s2_2p2_3P_3p_2Do",
+    "LS_He_2s2_2p2_3P_3p_2Po",
+    "LS_He_2s2_2p2_1D_3s_2D",
+    "LS_He_2s2_2p2_3P_4s_4P",
+    "LS_He_2s2_2p2_3P_4s_2P",
+    "LS_He_2s2_2p2_3P_3d_2P",
+    "LS_He_2s2_2p2_3P_3d_4D",
+    "LS_He_2s2_2p2_3P_3d_2D",
+    "LS_He_2s2_2p2_3P_4p_2So",
+    "LS_He_2s2_2p2_3P_4p_4Do",
+    "LS_He_2s2_2p2_3P_4p_4Po",
+    "LS_He_2s2_2p2_3P_4p_2Do",
+    "LS_He_2s2_2p2_3P_4p_4So",
+    "LS_He_2s2_2p2_3P_4p_2Po",
+    "LS_He_2s2_2p2_3P_5s_4P",
+    "LS_He_2s2_2p2_3P_5s_2P",
+    "LS_He_2s2_2p2_3P_4d_4F",
+    "LS_He_2s2_2p2_3P_4f_D",
+    "LS_He_2s2_2p2_1D_3p_2Fo",
+    "LS_He_2s2_2p2_3P_5p_2So",
+    "LS_He_2s2_2p2_3P_5p_4Do",
+    "LS_He_2s2_2p2_3P_5p_4So",
+    "LS_He_2s2_2p2_3P_5p_2Do",
+    "LS_He_2s2_2p2_1D_3p_2Po",
+    "LS_He_2s2_2p2_3P_6s_4P",
+    "LS_He_2s2_2p2_3P_5d_2F",
+    "LS_He_2s2_2p2_3P2_5f",
+    "LS_He_2s2_2p2_3P_6p_4Do",
+    "_k2o",
+    "LS_He_2s2_2p2_3P_7s_4P",
+    "LS_He_2s2_2p2_3Po_6f",
+    "LS_He_2s2_2p2_3P_7p_4Do",
+    "_k1e",
+    "_k3o",
+    "LS_He_2s2_2p2_3P_8s_4P",
+    "_k4o",
+    "_k5o",
+    "_k6o",
+    "LS_He_2s2_2p2_3P_9s_4P",
+    "_k7o",
+    "_k8o",
+    "LS_He_2s2_2p2_3P_10s_4P",
+    "_k9o",
+    "LS_He_2s2_2p2_3P_10s_2P",
+    "_k10o",
+    "LS_He_2s2_2p2_3P_11s_2P",
+    "_k11o",
+    "LS_He_2s2_2p2_3P_12s_2P",
+    "_k12o",
+};
+}  // namespace detail
+
 // Cooling efficiency: row 0 temperature in K (the shared grid), row 1
 // cooling efficiency in erg s-1 cm3, one column per temperature.
 inline Fixed<189> Lambda_vs_T() {
@@ -67,6 +195,21 @@ inline Fixed<189> Lambda_vs_T() {
   return table::fixed_of<189>(T, Lambda);
 }
 
+// Term energies in eV, from the ground term.
+inline const Vector E_K() {
+  static constexpr double values[59] = {
+      0.0, 2.383961805281622, 3.5756023424710524, 10.332297414556326, 10.686544069132044, 10.927031077820594, 11.602633587212447, 11.758386347961348,
+      11.84171310411402, 11.99557545115908, 12.005824214703246, 12.124905017431468, 12.356714278663533, 12.856402481861776, 12.91866094742739, 12.98939653920956,
+      13.019245514022055, 13.03497689087413, 13.201564770133135, 13.244405324662461, 13.268039962481593, 13.294203147530059, 13.321559431352144, 13.34256105497594,
+      13.623905730960292, 13.648320686560306, 13.67881805135418, 13.693833420058047, 13.726694980647016, 13.769797405654852, 13.79212037510752, 13.82440782230693,
+      13.871921267765966, 13.924814927400758, 13.980186100125517, 13.999505375487256, 13.999879239846976, 14.051211147289727, 14.115605685220327, 14.150945189008702,
+      14.156096758660219, 14.19810417052518, 14.238618680793905, 14.242124081004372, 14.254623516265376, 14.257166381176274, 14.288814458285552, 14.308196790172653,
+      14.31678889622249, 14.321557722235744, 14.353019702570037, 14.357005187629325, 14.366601611629461, 14.376678356211478, 14.39771558379847, 14.408254915219288,
+      14.431205583907852, 14.440842338939362, 14.4543854678428,
+  };
+  return table::vector_of(values, 59);
+}
+
 // State of ionisation.
 inline double i() { return 0.0; }
 // Atomic number.
@@ -77,5 +220,35 @@ inline double M() { return 14.0; }
 inline double I() { return 14.534134552992018; }
 // Solar abundance of the element relative to hydrogen.
 inline double A_H_sun() { return 7.24436e-05; }
+
+// Principal quantum numbers.
+inline const Vector n_K() {
+  static constexpr double values[59] = {
+      1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 2.0, 2.0,
+      2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0,
+      2.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0,
+      3.0, 3.0, 3.0, 4.0, 4.0, 4.0, 4.0, 4.0,
+      4.0, 4.0, 4.0, 5.0, 5.0, 5.0, 5.0, 5.0,
+      5.0, 6.0, 6.0, 6.0, 6.0, 7.0, 7.0, 7.0,
+      7.0, 8.0, 8.0, 8.0, 9.0, 9.0, 9.0, 10.0,
+      11.0, 12.0, 13.0,
+  };
+  return table::vector_of(values, 59);
+}
+
+// Statistical weights.
+inline const Vector g_K() {
+  static constexpr double values[59] = {
+      4.0, 10.0, 6.0, 12.0, 6.0, 12.0, 2.0, 20.0,
+      12.0, 4.0, 10.0, 6.0, 10.0, 12.0, 6.0, 60.0,
+      20.0, 10.0, 2.0, 20.0, 12.0, 10.0, 4.0, 6.0,
+      12.0, 6.0, 90.0, 136.0, 14.0, 2.0, 38.0, 4.0,
+      10.0, 6.0, 52.0, 218.0, 138.0, 42.0, 14.0, 270.0,
+      330.0, 46.0, 176.0, 164.0, 330.0, 214.0, 8.0, 276.0,
+      548.0, 374.0, 280.0, 374.0, 450.0, 86.0, 252.0, 114.0,
+      266.0, 212.0, 76.0,
+  };
+  return table::vector_of(values, 59);
+}
 
 }  // namespace plovis::element::n_i
