@@ -44,6 +44,8 @@ F_ADOPTED = {
     (3, 36): "6.82e-06", (3, 44): "9.58e-06",
     (39, 45): "3.203", (38, 44): "3.18", (31, 37): "2.783", (30, 36): "2.74",
 }
+# The smallest and the largest adopted value bound the modelled ones.
+F_MIN, F_MAX = 1.161e-11, 3.203
 # Low-lying pairs outside the dipole rule that carry an oscillator strength.
 F_EXTRA_PAIRS = [(0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (1, 4), (1, 13), (2, 4), (2, 13)]
 # nd-nf pairs of one n that carry none.
@@ -181,7 +183,7 @@ def main(src):
     print("f_vs_T_KK: %d pairs from Barklem (2007)" % len(ups))
 
     # Oscillator strengths.
-    rows, n_model, ratios = [], {"BD": 0, "Kramers": 0}, []
+    rows, n_model, ratios = [], {"BD": 0, "Kramers": 0, "clipped": 0}, []
     for (i, j) in dipole_pairs(terms):
         f, model = oscillator_strength(terms[i], terms[j], I_ION, ZETA, CORE_L)
         if (i, j) in F_ADOPTED:
@@ -189,7 +191,11 @@ def main(src):
             rows.append((i, j, F_ADOPTED[(i, j)]))
         else:
             n_model[model] += 1
-            rows.append((i, j, sig(f, 4)))
+            v = sig(f, 4)
+            if not F_MIN <= float(v) <= F_MAX:
+                v = F_ADOPTED[(0, 2)] if float(v) < F_MIN else F_ADOPTED[(39, 45)]
+                n_model["clipped"] += 1
+            rows.append((i, j, v))
     write_tsv(ION, "f_KK.tsv", ("i", "j", "f"), rows)
     for m in ("BD", "Kramers"):
         r = [x[0] for x in ratios if x[1] == m]
