@@ -59,18 +59,36 @@ def van_regemorter(ti, tj, f, T, ion):
     return am.van_regemorter_upsilon(tj["E"] - ti["E"], ti["g"], f, T, ion)
 
 
-def table_columns(n, lo, hi, head=(), tail=(), inner=()):
+def table_columns(n, lo, hi, head=(), tail=(), inner=(), gaps=()):
     """Columns (nu, sigma) of an n-point table, ascending in frequency from
     lo to hi.  `head` and `tail` are adopted (nu, sigma) columns that open and
     close the table, `inner` adopted columns that join it in frequency order;
     the other columns are log-uniform between the end runs (or lo and hi where
-    a run is absent) and carry sigma None, to be modelled."""
+    a run is absent), outside the open intervals `gaps`, and carry sigma None,
+    to be modelled."""
     m = n - len(head) - len(tail) - len(inner)
     a = head[-1][0] if head else lo
     b = tail[0][0] if tail else hi
-    pts = np.geomspace(a, b, m + bool(head) + bool(tail))
-    pts = pts[1 if head else 0:len(pts) - (1 if tail else 0)]
-    cols = [(float(x), None) for x in pts] + list(inner)
+    # log-uniform over [a, b] less the gaps
+    la, lb = np.log(a), np.log(b)
+    cuts = sorted((max(np.log(g0), la), min(np.log(g1), lb)) for g0, g1 in gaps)
+    spans, x = [], la
+    for c0, c1 in cuts:
+        if c0 > x:
+            spans.append((x, c0))
+        x = max(x, c1)
+    spans.append((x, lb))
+    total = sum(s1 - s0 for s0, s1 in spans)
+    u = np.linspace(0.0, total, m + bool(head) + bool(tail))
+    u = u[1 if head else 0:len(u) - (1 if tail else 0)]
+    pts = []
+    for v in u:
+        for s0, s1 in spans:
+            if v <= s1 - s0 + 1e-12:
+                pts.append(float(np.exp(s0 + v)))
+                break
+            v -= s1 - s0
+    cols = [(x, None) for x in pts] + list(inner)
     cols.sort(key=lambda c: c[0])
     cols = list(head) + cols + list(tail)
     if len(cols) != n:
