@@ -8,7 +8,7 @@ Usage: import_o_i.py <path of the reference folder o_i>
   the weights and energies of data/o_i/terms.tsv (four significant digits);
   the state 2p3(2Do)3s 1Do, not one of the terms, is dropped.
 - Photoionisation: the Opacity Project (TOPbase) tables of the five lowest
-  terms, nu = E / h, each opened by a point at the observed threshold and
+  terms (nu = 2.41807166e14 E, the scale of the adopted columns), each opened by a point at the observed threshold and
   without the last TOPbase point; the other terms, and the threshold points,
   by the Kramers hydrogenic law on log-uniform frequencies between the
   adopted first and last frequency of the table.
@@ -23,7 +23,7 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atomic_models as am  # noqa: E402
 from models_nomg import oscillator_strength, parse_outer, table_columns  # noqa: E402
-from tsvio_nomg import H_EV, read_terms, sig, upsilon_from_rate, write_tsv  # noqa: E402
+from tsvio_nomg import read_terms, sig, upsilon_from_rate, write_tsv  # noqa: E402
 
 ION = "o_i"
 I_ION = 13.618055
@@ -83,7 +83,7 @@ SIGMA_TABLES = [
 # Adopted columns (frequency, cross section) of some tables.
 SIGMA_ADOPTED = {
     0: [(3.275323e15, 3.849e-18), (3.604602e15, 3.816e-18), (3.658462e15, 3.546e-18),
-        (5.90298e16, 5.906e-20), (6.022235e16, 5.562e-20)],
+        (3.973005e15, 4.152e-16), (5.90298e16, 5.906e-20), (6.022235e16, 5.562e-20)],
     5: [(6.587893e14, 5.399e-18), (7.082824e14, 3.871e-18), (7.657464e14, 2.689e-18),
         (3.108055e16, 2.399e-21), (3.170841e16, 2.259e-21)],
     24: [(3.694089e15, 2.067e-20), (3.694227e15, 1.87e-20), (3.694227e15, 1.87e-20),
@@ -94,6 +94,9 @@ SIGMA_RUNS = {
     5: (SIGMA_ADOPTED[5][:3], SIGMA_ADOPTED[5][3:], []),
     24: ([], [], SIGMA_ADOPTED[24]),
 }
+# Frequency per photon energy of the TOPbase columns (s-1 eV-1): the scale of the
+# adopted columns (all but one of them reproduced); 3.4e-5 above 1 / h.
+NU_PER_EV = 2.41807166e14
 # TOPbase block (1-based lower level) of each of the five lowest terms.
 TOPBASE_BLOCK = {0: 1, 1: 4, 2: 5, 3: 6, 4: 7}
 BARKLEM_TO_K = {b: b - 1 for b in range(1, 15)}
@@ -213,7 +216,7 @@ def main(src):
         adopted = SIGMA_ADOPTED.get(k, [])
         if k in TOPBASE_BLOCK:
             tb = top[TOPBASE_BLOCK[k]][:-1]
-            tb_cols = [(E / H_EV, s) for E, s in tb]
+            tb_cols = [(E * NU_PER_EV, s) for E, s in tb]
             n_fill = n - 1 - len(tb_cols)
             fill = np.geomspace(nu0, tb_cols[0][0], n_fill + 2)[1:-1]
             cols = [(nu0, None)] + [(x, None) for x in fill] + tb_cols
