@@ -14,7 +14,8 @@ standard models.
 - Photoionisation: the Kramers hydrogenic law on log-uniform frequencies,
   highest first, from the adopted first frequency of the table (else the
   highest frequency of the ground-term table) down to the threshold
-  (I - E) / h (or the adopted last frequency), with the adopted columns.
+  (I - E) / h (or the adopted last frequency), held within the adopted range
+  of the cross sections, with the adopted columns.
 """
 import os
 import sys
@@ -161,6 +162,10 @@ SIGMA_ADOPTED = {
     61: ([(1.477304e16, None)], [(4.105998e13, None)], []),
     63: ([(1.330678e16, None)], [(4.067975e13, None)], []),
 }
+# Range of the non-zero cross sections: all tables, and the largest of the
+# ground-term table.
+SIGMA_MIN = 3.827e-27
+SIGMA_MAX = {None: 1.953e-13, 0: 6.154e-18}
 # Tables that close with one column above their first frequency.
 SIGMA_CLOSING = {61: (1.482423e16, 2.161e-23), 63: (1.335722e16, 1.392e-24)}
 
@@ -212,8 +217,8 @@ def main():
             key = (1, j) if i in TRIPLET_P else (i, j)
             ti = whole_3p if i in TRIPLET_P else terms[i]
             vr = None
-            if (i, j) in f_of:
-                vr = [van_regemorter(ti, terms[j], f_of[(i, j)], T, False) for T in T_GRID]
+            if key in f_of:
+                vr = [van_regemorter(ti, terms[j], f_of[key], T, False) for T in T_GRID]
             if key in UPS_ADOPTED:
                 ups = UPS_ADOPTED[key]
                 counts["adopted"] += 1
@@ -235,7 +240,7 @@ def main():
         print("  vanRegemorter/adopted (median over T): %s" % " ".join("%.3g" % x for x in check))
 
     # Photoionisation cross sections, highest frequency first.
-    rows, counts, ratios = [], {"adopted": 0, "kramers": 0}, []
+    rows, counts, ratios = [], {"adopted": 0, "kramers": 0, "clipped": 0}, []
     nu_top = SIGMA_ADOPTED[0][0][0][0]
     for k in sorted(SIGMA_POINTS):
         t = whole_3p if k in TRIPLET_P else terms[k]
@@ -256,6 +261,10 @@ def main():
             if s is None:
                 s = float(am.kramers_sigma(nu, nu_th, ns, ZETA))
                 counts["kramers"] += 1
+                lo, hi = SIGMA_MIN, SIGMA_MAX.get(k, SIGMA_MAX[None])
+                if not lo <= s <= hi:  # the model stays within the adopted range
+                    s = min(max(s, lo), hi)
+                    counts["clipped"] += 1
             else:
                 counts["adopted"] += 1
                 if s > 0:

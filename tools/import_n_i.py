@@ -15,8 +15,9 @@ Usage: import_n_i.py <path of the reference folder n_i>
   fine-structure levels of each pair of terms; else van Regemorter (1962) for
   pairs with an oscillator strength and 1.0 for the others.
 - Photoionisation: the Kramers hydrogenic law on log-uniform frequencies
-  between the adopted first and last frequency of each table, with the
-  adopted columns of the ground term and of 2p2(3P)5p 2Do.
+  between the adopted first and last frequency of each table, held within
+  the adopted range of the table's cross sections, with the adopted columns
+  of the ground term and of 2p2(3P)5p 2Do.
 """
 import math
 import os
@@ -91,6 +92,16 @@ SIGMA_TABLES = [
     (513, 2.03184e14, 6.39938e15), (422, 1.95238e14, 6.10623e15), (614, 1.84816e14, 6.47551e15),
     (376, 1.79418e14, 6.52801e15), (420, 1.71611e14, 6.53502e15), (666, 1.61228e14, 6.50406e15),
 ]
+SIGMA_RANGE = [  # smallest and largest cross section of each table
+    (5.28e-18, 4.78e-17), (2.45e-18, 6.87e-16), (2.07e-18, 2.13e-16), (1.31e-19, 5.22e-16),
+    (1.76e-19, 1.95e-16), (6.4e-19, 2.54e-16), (1.92e-19, 5.21e-16), (2.41e-19, 5.48e-16),
+    (1.91e-19, 1.56e-15), (1.98e-19, 1.46e-15), (2.37e-19, 5.5e-16), (2.61e-19, 6.24e-16),
+    (2.9e-20, 4.26e-16), (1.33e-20, 4.6e-15), (4.31e-20, 4.46e-16), (1.87e-20, 1.65e-15),
+    (3.51e-21, 1.84e-15), (2.22e-21, 1.95e-15), (6.36e-20, 6.54e-16), (6.27e-20, 2.86e-15),
+    (6.13e-20, 3.02e-16), (8.02e-20, 6.71e-16), (6.08e-20, 2.81e-15), (7.24e-20, 3.88e-16),
+    (1.48e-20, 6.67e-16), (1.57e-20, 9.37e-16), (2.38e-21, 3.01e-15), (8.89e-23, 9.21e-16),
+    (2.97e-23, 1.14e-16), (3.17e-20, 1.38e-15), (6.13e-23, 8.28e-16), (2.8e-20, 1.33e-15),
+    (1.52e-19, 7.83e-16)]
 SIGMA_RUNS = {  # adopted (head, tail) columns
     0: ([(3.52137e15, 1.27e-17), (3.93081e15, 1.4e-17), (4.24071e15, 1.49e-17)],
         [(6.53495e15, 1.21e-17)]),
@@ -239,7 +250,7 @@ def main(src):
             print("  %s/adopted (median over T): %s" % (m, " ".join("%.3g" % x for x in r)))
 
     # Photoionisation cross sections.
-    rows, counts, ratios = [], {"adopted": 0, "kramers": 0}, []
+    rows, counts, ratios = [], {"adopted": 0, "kramers": 0, "clipped": 0}, []
     for k, (n, nu0, nu1) in enumerate(SIGMA_TABLES):
         nu_th = am.threshold_frequency(I_ION, terms[k]["E"])
         ns = am.effective_n(I_ION, terms[k]["E"], ZETA)
@@ -248,6 +259,10 @@ def main(src):
             if s is None:
                 s = float(am.kramers_sigma(nu, nu_th, ns, ZETA))
                 counts["kramers"] += 1
+                lo, hi = SIGMA_RANGE[k]
+                if not lo <= s <= hi:  # the model stays within the range of its table
+                    s = min(max(s, lo), hi)
+                    counts["clipped"] += 1
             else:
                 counts["adopted"] += 1
                 ratios.append(float(am.kramers_sigma(nu, nu_th, ns, ZETA)) / s)
