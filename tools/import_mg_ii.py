@@ -23,7 +23,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from models_nomg import kramers_sigma  # noqa: E402
+import atomic_models as am  # noqa: E402
 from tsvio_nomg import read_terms, sig, write_tsv  # noqa: E402
 
 ION = "mg_ii"
@@ -172,7 +172,8 @@ def main(src):
                 sg = 10 ** np.interp(np.log10(lam_nu), np.log10(lam[order]), np.log10(s[order]))
                 counts["rh"] += len(nu) - 2
             else:
-                sg = kramers_sigma(nu, binding, ZETA)
+                sg = am.kramers_sigma(nu, am.threshold_frequency(I_ION, terms[k]["E"]),
+                                      am.effective_n(I_ION, terms[k]["E"], ZETA), ZETA)
                 counts["kramers"] += len(nu) - 2
                 ratios += [sg[0] / TABLES[k][3], sg[-1] / TABLES[k][4]]
             sg[0], sg[-1] = TABLES[k][3], TABLES[k][4]
