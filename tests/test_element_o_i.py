@@ -137,3 +137,15 @@ def test_cross_sections():
 def test_calls_return_new_equal_tables():
     a, b = o_i.sigma_vs_nu_K(), o_i.sigma_vs_nu_K()
     assert a[0] is not b[0] and all(np.array_equal(x, y) for x, y in zip(a, b))
+
+
+TRIPLE = {27, 29, 31, 33, 35, 37, 39, 41, 43, 44, 45, 46, 47, 48, 49, 50}
+
+
+@pytest.mark.parametrize("k", range(24, 51))
+def test_repeated_frequencies(k):
+    nu = o_i.sigma_vs_nu_K()[k][0]
+    runs = np.diff(np.flatnonzero(np.diff(np.r_[-1.0, nu, np.inf]) != 0))
+    quintet = list(o_i.STRUCTURE.__members__)[k].split("_")[-1][0] == "5"
+    assert np.count_nonzero(runs > 1) == (2 if quintet else 14)
+    assert np.count_nonzero(runs == 3) == (1 if k in TRIPLE else 0) and runs.max() <= 3

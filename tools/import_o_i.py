@@ -11,7 +11,10 @@ Usage: import_o_i.py <path of the reference folder o_i>
   terms (nu = 2.41807166e14 E, the scale of the adopted columns), each opened by a point at the observed threshold and
   without the last TOPbase point; the other terms, and the threshold points,
   by the Kramers hydrogenic law on log-uniform frequencies between the
-  adopted first and last frequency of the table.
+  adopted first and last frequency of the table; from term 25 on, two
+  (quintets) or fourteen (triplets) frequencies, evenly spread, stand in two
+  neighbouring columns (three for one of them in some tables), as in the
+  Opacity Project tables of those terms.
 - Oscillator strengths: the adopted values of the lowest rows, the Coulomb
   approximation or the Kramers formula for the other dipole pairs.
 """
@@ -89,6 +92,9 @@ SIGMA_ADOPTED = {
     24: [(3.694089e15, 2.067e-20), (3.694227e15, 1.87e-20), (3.694227e15, 1.87e-20),
          (3.69497e15, 1.87e-20), (3.69497e15, 6.062e-21), (3.695036e15, 1.943e-21)],
 }
+# Tables of terms 25 to 50 in which one repeated frequency stands in three
+# columns (the other repeated ones in two).
+TRIPLE_PLACE = {27, 29, 31, 33, 35, 37, 39, 41, 43, 44, 45, 46, 47, 48, 49, 50}
 # Adopted runs (head, tail, inner) of the modelled tables.
 SIGMA_RUNS = {
     5: (SIGMA_ADOPTED[5][:3], SIGMA_ADOPTED[5][3:], []),
@@ -153,6 +159,26 @@ def read_topbase(path):
         elif c[0] == "PhotMac":
             blocks[cur].append((float(c[1]), float(c[2])))
     return blocks
+
+
+def repeated_places(k, name):
+    """(places, 1 if one of them spans three columns) of the table of term k,
+    beyond the places of its adopted columns."""
+    if k < 24 or k in SIGMA_RUNS:
+        return 0, 0
+    return (2 if term_symbol(name)[0] == 5 else 14), (1 if k in TRIPLE_PLACE else 0)
+
+
+def repeat_columns(cols, places, triple):
+    """Doubles `places` modelled columns, evenly spread over the table (the
+    first of them tripled when `triple`): the table keeps its frequency there
+    over two or three neighbouring columns, with one cross section."""
+    free = [m for m, c in enumerate(cols) if c[1] is None and 0 < m < len(cols) - 1]
+    at = {free[round((q + 1) * len(free) / (places + 1))]: (2 if q else 2 + triple) for q in range(places)}
+    out = []
+    for m, c in enumerate(cols):
+        out += [c] * at.get(m, 1)
+    return out
 
 
 def term_symbol(name):
@@ -222,8 +248,11 @@ def main(src):
             cols = [(nu0, None)] + [(x, None) for x in fill] + tb_cols
             counts["topbase"] += len(tb_cols)
         else:
-            cols = table_columns(n, nu0, nu1, *[[(x, ("a", y)) for x, y in part]
-                                                for part in SIGMA_RUNS.get(k, ([], [], []))])
+            places, triple = repeated_places(k, terms[k]["name"])
+            extra = places + triple
+            cols = table_columns(n - extra, nu0, nu1, *[[(x, ("a", y)) for x, y in part]
+                                                        for part in SIGMA_RUNS.get(k, ([], [], []))])
+            cols = repeat_columns(cols, places, triple)
             adopted = []
         # An adopted column takes the place of the column it stands for (the
         # same frequency within 1e-4), or joins the table in frequency order.
