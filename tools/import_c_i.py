@@ -177,7 +177,7 @@ def read_topbase(path):
             if p[0] == "PhotMacS":
                 blocks.append((int(p[3]), float(p[5]), []))
             elif p[0] == "PhotMac":
-                blocks[-1][2].append((float(p[1]), float(p[2])))
+                blocks[-1][2].append((float(p[1]), float(p[2]), p[1]))
     return blocks
 
 
@@ -560,6 +560,15 @@ def nu_of_eV(E):
     return E * 2.417944e14
 
 
+def nu_text(E):
+    """Frequency of a photon energy (the decimal text of the table, eV), exact
+    in decimal arithmetic and cut to six significant digits."""
+    from decimal import ROUND_DOWN, Decimal
+    nu = Decimal(E) * Decimal("2.417944e14")
+    q = Decimal(1).scaleb(nu.adjusted() - 5)
+    return am.sci(float(nu.quantize(q, rounding=ROUND_DOWN)), 6)
+
+
 def topbase_tables(blocks):
     """Term -> list of (nu text, sigma text), descending in frequency."""
     by_level = {lev: (th, pts) for lev, th, pts in blocks}
@@ -567,12 +576,14 @@ def topbase_tables(blocks):
     for lev, ks in BLOCK_TO_K.items():
         th, pts = by_level[lev]
         for k in ks:
-            p = list(pts)
+            p = [(e, s) for e, s, _ in pts]
+            texts = [t for _, _, t in pts]
             if k in DROP_SECOND:
                 if not abs(p[1][0] - p[0][0] - 0.0674) < 5e-4:
                     raise SystemExit(f"block {lev}: second point is not 0.0674 eV above the first")
                 del p[1]
-            table = [(am.sci(nu_of_eV(e), 6), am.sci(s, 3)) for e, s in reversed(p)]
+                del texts[1]
+            table = [(nu_text(t), am.sci(s, 3)) for (e, s), t in zip(reversed(p), reversed(texts))]
             if k in EXTRA_POINT:
                 table.append(EXTRA_POINT[k])
             out[k] = table
