@@ -4,5 +4,8 @@
 #include "check.hpp"
 #include "element.hpp"
 #include "math.hpp"
+#include "optics.hpp"
 #include "population.hpp"
+#include "thermodynamics.hpp"
+#include "transition.hpp"
 #include "types.hpp"
