@@ -66,6 +66,17 @@ def fmt(x: float, digits: int = 3) -> str:
     return repr(round_sig(x, digits))
 
 
+def sci(x: float, digits: int = 6) -> str:
+    """``x`` in exponent notation with ``digits`` significant digits, trailing
+    zeros dropped ("2.76836e15", "1.2e-17", "0.0")."""
+    if x == 0:
+        return "0.0"
+    mant, exp = f"{x:.{digits - 1}e}".split("e")
+    if "." in mant:
+        mant = mant.rstrip("0").rstrip(".")
+    return f"{mant}e{int(exp)}"
+
+
 # --------------------------------------------------------------------------
 # Energies
 # --------------------------------------------------------------------------
