@@ -13,7 +13,7 @@ void bind_mg_i(py::module_& m) {
       m,
       R"(Mg I data by Ostrelva+2018, Quarn+2015, Dorva+1987, Ilvane2015, Yasko1957,
 NIST (https://physics.nist.gov/PhysRefData/ASD/levels_form.html),
-TOPBASE (http://cdsweb.u-strasbg.fr/topbase/xsections.html), Ulbo+2011
+TOPBASE (http://cdsweb.u-strasbg.fr/topbase/topbase.html), Ulbo+2011
 (https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
 )",
       element::function(ion::Lambda_vs_T, R"(Mg I cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
@@ -39,14 +39,14 @@ TOPBASE (http://cdsweb.u-strasbg.fr/topbase/xsections.html), Ulbo+2011
 )"),
       element::constants(ion::i, ion::Z, ion::M, ion::I, ion::A_H_sun),
       element::function(ion::f_KK, R"(Mg I oscillator strengths by Ostrelva+2018, Dorva+1987, Ilvane2015,
-Yasko1957, TOPBASE (http://cdsweb.u-strasbg.fr/topbase/xsections.html).
+Yasko1957, TOPBASE (http://cdsweb.u-strasbg.fr/topbase/topbase.html).
 
 - Axis 0: Initial term (i-index).
 - Axis 1: Final term (j-index).
   - Oscillator strength in 1.
 )"),
       element::function(ion::sigma_vs_nu_K, R"(Mg I photoionization cross sections by Ostrelva+2018, TOPBASE
-(http://cdsweb.u-strasbg.fr/topbase/xsections.html).
+(http://cdsweb.u-strasbg.fr/topbase/topbase.html).
 
 - Axis 0: Initial term (i-index).
 - Axis 1: Bivariate data (row)

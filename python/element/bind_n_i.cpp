@@ -13,7 +13,7 @@ void bind_n_i(py::module_& m) {
       m,
       R"(N I data by Tirevalda+2024, Ebbo+2014, Vaskul+2014, Regemorter1962,
 NIST (https://physics.nist.gov/PhysRefData/ASD/levels_form.html),
-TOPBASE (http://cdsweb.u-strasbg.fr/topbase/xsections.html), Ulbo+2011
+TOPBASE (http://cdsweb.u-strasbg.fr/topbase/topbase.html), Ulbo+2011
 (https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
 )",
       element::function(ion::Lambda_vs_T, R"(N I cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
@@ -46,7 +46,7 @@ from collision rate coefficients).
   - Oscillator strength in 1.
 )"),
       element::function(ion::sigma_vs_nu_K, R"(N I photoionization cross sections by Tirevalda+2024, TOPBASE
-(http://cdsweb.u-strasbg.fr/topbase/xsections.html).
+(http://cdsweb.u-strasbg.fr/topbase/topbase.html).
 
 - Axis 0: Initial term (i-index).
 - Axis 1: Bivariate data (row)

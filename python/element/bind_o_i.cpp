@@ -13,7 +13,7 @@ void bind_o_i(py::module_& m) {
       m,
       R"(O I data by Duvrenn2007, Kendrowe2000, Ruvanik2012, Ruvanik+2013,
 Ruvanik2017, NIST (https://physics.nist.gov/PhysRefData/ASD/levels_form.html), TOPBASE
-(http://cdsweb.u-strasbg.fr/topbase/xsections.html), Tirevalda
+(http://cdsweb.u-strasbg.fr/topbase/topbase.html), Tirevalda
 (private communication), Ulbo+2011
 (https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
 )",
@@ -47,7 +47,7 @@ from collision rate coefficients).
   - Oscillator strength in 1.
 )"),
       element::function(ion::sigma_vs_nu_K, R"(O I photoionization cross sections by Ruvanik2012, Ruvanik2017, TOPBASE
-(http://cdsweb.u-strasbg.fr/topbase/xsections.html).
+(http://cdsweb.u-strasbg.fr/topbase/topbase.html).
 
 - Axis 0: Initial term (i-index).
 - Axis 1: Bivariate data (row)
