@@ -1,6 +1,5 @@
 """N I data: terms, oscillator strengths, cross sections, collision strengths."""
 
-import math
 
 import numpy as np
 import pytest

@@ -1,7 +1,6 @@
 """O I data: terms, oscillator strengths, cross sections, collision strengths."""
 
 import os
-import re
 
 import numpy as np
 import pytest

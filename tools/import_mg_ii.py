@@ -16,7 +16,6 @@ Opacity Project one as tabulated in the RH atom (log-log interpolation in
 wavelength) where RH gives an explicit table for the term, and the Kramers
 hydrogenic cross section elsewhere.
 """
-import math
 import os
 import sys
 

@@ -11,7 +11,6 @@ Oscillator strength of a pair without a published value:
 Effective quantum numbers n* = zeta / sqrt((I - E) / Ry) from the term energy
 and the ionisation energy of the ion.
 """
-import math
 import re
 
 import numpy as np
