@@ -10,6 +10,9 @@ Oscillator strength of a pair without a published value:
 - otherwise the Kramers formula with Gaunt factor 1 (`atomic_models.kramers_f`).
 Effective quantum numbers n* = zeta / sqrt((I - E) / Ry) from the term energy
 and the ionisation energy of the ion.
+
+Cross-section tables without a source run on log-uniform frequencies between
+their first and last columns, around the adopted columns (`table_columns`).
 """
 import re
 
