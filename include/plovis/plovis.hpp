@@ -2,6 +2,7 @@
 #pragma once
 
 #include "check.hpp"
+#include "element.hpp"
 #include "math.hpp"
 #include "population.hpp"
 #include "types.hpp"

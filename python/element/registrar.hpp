@@ -1,0 +1,158 @@
+// Registration of an ion submodule of `element`: the one scheme every ion follows.
+//
+// A bind_<ion>.cpp holds only the ion's docstrings and one call:
+//
+//   #include <plovis/element/c_iii.hpp>
+//
+//   #include "bindings.hpp"
+//   #include "element/registrar.hpp"
+//
+//   namespace plovis::python {
+//   namespace ion = plovis::element::c_iii;
+//   void bind_c_iii(py::module_& m) {
+//     element::register_ion<ion::STRUCTURE>(m, R"(C III data by ...
+//   )",
+//         element::function(ion::Lambda_vs_T, R"(...)"),
+//         element::function(ion::f_vs_T_KK, R"(...)"),
+//         element::function(ion::E_K, R"(...)"),
+//         element::constants(ion::i, ion::Z, ion::M, ion::I, ion::A_H_sun),
+//         element::function(ion::f_KK, R"(...)"),
+//         element::function(ion::sigma_vs_nu_K, R"(...)"),  // or element::absent
+//         element::absent,                                  // n_K, or element::function(ion::n_K, ...)
+//         element::function(ion::g_K, R"(...)"),
+//         ion::detail::STRUCTURE_names);
+//   }
+//   }  // namespace plovis::python
+//
+// Where an ion offers f_KK in nested submodules instead of its top level (H I):
+//
+//   element::nested(element::submodule("oscillator_strengths_doppler",
+//                                      element::function(ion::oscillator_strengths_doppler::f_KK, R"(...)")),
+//                   element::submodule("oscillator_strengths_stark",
+//                                      element::function(ion::oscillator_strengths_stark::f_KK, R"(...)")))
+//
+// register_ion sets the submodule docstring, then defines Lambda_vs_T, f_vs_T_KK,
+// E_K, the constants i, Z, M, I and A_H_sun (with their common docstrings),
+// f_KK, sigma_vs_nu_K, n_K and g_K, in this order, each as the plain library
+// function with its docstring and no arguments (absent ones are skipped), and
+// last the enumeration STRUCTURE: a pybind11 enum_ without arithmetic, its
+// members added in value order under the generated names, none exported into
+// the submodule. Every docstring argument ends in "\n" (the constants' have none).
+#pragma once
+
+#include <cstddef>
+#include <tuple>
+#include <utility>
+
+#include <pybind11/pybind11.h>
+
+namespace plovis::python::element {
+
+namespace py = pybind11;
+
+// An argument-less data function of the library and its docstring.
+template <class R>
+struct Function {
+  R (*pointer)();
+  const char* doc;
+};
+
+template <class R>
+Function<R> function(R (*pointer)(), const char* doc) {
+  return {pointer, doc};
+}
+
+// A function the ion does not offer.
+struct Absent {};
+inline constexpr Absent absent{};
+
+// The five constants, always with the same docstrings.
+struct Constants {
+  double (*i)();
+  double (*Z)();
+  double (*M)();
+  double (*I)();
+  double (*A_H_sun)();
+};
+
+inline Constants constants(double (*i)(), double (*Z)(), double (*M)(), double (*I)(), double (*A_H_sun)()) {
+  return {i, Z, M, I, A_H_sun};
+}
+
+// A function placed in a nested submodule (without docstring) of the ion.
+template <class R>
+struct Submodule {
+  const char* name;
+  Function<R> function;
+};
+
+template <class R>
+Submodule<R> submodule(const char* name, Function<R> function) {
+  return {name, function};
+}
+
+// Nested submodules, created in the order given, that take the place of one function.
+template <class... R>
+struct Nested {
+  std::tuple<Submodule<R>...> submodules;
+};
+
+template <class... R>
+Nested<R...> nested(Submodule<R>... submodules) {
+  return {std::tuple<Submodule<R>...>(submodules...)};
+}
+
+namespace detail {
+
+template <class R>
+void define(py::module_& m, const char* name, const Function<R>& f) {
+  m.def(name, f.pointer, f.doc);
+}
+
+inline void define(py::module_&, const char*, Absent) {}
+
+template <class... R>
+void define(py::module_& m, const char* name, const Nested<R...>& n) {
+  std::apply(
+      [&](const auto&... sub) {
+        (m.def_submodule(sub.name).def(name, sub.function.pointer, sub.function.doc), ...);
+      },
+      n.submodules);
+}
+
+inline void define(py::module_& m, const Constants& c) {
+  m.def("i", c.i, "State of ionization in 1.");
+  m.def("Z", c.Z, "Atomic number in 1.");
+  m.def("M", c.M, "Mass number in 1 (mass in Da).");
+  m.def("I", c.I, "Ionization energy in eV.");
+  m.def("A_H_sun", c.A_H_sun, "Element solar abundance relative to H.");
+}
+
+// The scoped term enumeration: enumerator k is names[k] with value k.
+template <class STRUCTURE, std::size_t N>
+void define_structure(py::module_& m, const char* const (&names)[N]) {
+  py::enum_<STRUCTURE> structure(m, "STRUCTURE");
+  for (std::size_t k = 0; k < N; ++k) structure.value(names[k], static_cast<STRUCTURE>(k));
+}
+
+}  // namespace detail
+
+// Fills the ion's submodule `m` in the registration order of every ion.
+template <class STRUCTURE, std::size_t N, class Lambda, class FvsT, class E, class FKK, class Sigma, class NK, class G>
+void register_ion(py::module_& m, const char* doc, const Function<Lambda>& Lambda_vs_T,
+                  const Function<FvsT>& f_vs_T_KK, const Function<E>& E_K, const Constants& constants,
+                  const FKK& f_KK, const Sigma& sigma_vs_nu_K, const NK& n_K, const Function<G>& g_K,
+                  const char* const (&STRUCTURE_names)[N]) {
+  m.doc() = doc;
+  detail::define(m, "Lambda_vs_T", Lambda_vs_T);
+  detail::define(m, "f_vs_T_KK", f_vs_T_KK);
+  detail::define(m, "E_K", E_K);
+  detail::define(m, constants);
+  detail::define(m, "f_KK", f_KK);
+  detail::define(m, "sigma_vs_nu_K", sigma_vs_nu_K);
+  detail::define(m, "n_K", n_K);
+  detail::define(m, "g_K", g_K);
+  detail::define_structure<STRUCTURE>(m, STRUCTURE_names);
+}
+
+}  // namespace plovis::python::element

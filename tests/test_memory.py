@@ -1,0 +1,58 @@
+"""Repeated calls do not grow the process's resident memory."""
+import gc
+
+import numpy as np
+
+import plovis
+
+TOLERANCE = 4 * 2**20  # bytes
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * 4096
+
+
+def data_functions():
+    for parent in (plovis.element, plovis.spectrum):
+        for _, sub in sorted(vars(parent).items()):
+            if type(sub) is not type(plovis):
+                continue
+            nodes = [sub] + [v for v in vars(sub).values() if type(v) is type(plovis)]
+            for node in nodes:
+                for name, f in sorted(vars(node).items()):
+                    if callable(f) and not name.startswith("__") and name != "STRUCTURE":
+                        yield f
+
+
+def physics_calls():
+    rng = np.random.default_rng(0)
+    x = np.sort(rng.uniform(1, 10, 200))
+    y = rng.uniform(1, 10, 200)
+    yield lambda: plovis.math.interp1d_log10xy.f_X(x, y, x)
+    yield lambda: plovis.math.voigt_function.H_X(x, 0.1, 200)
+    yield lambda: plovis.math.trapezoid.F(y, x)
+    try:
+        yield lambda: plovis.population.saha_ionization_equation.N_Z(1e4, 1e10, [13.6, 0.0], [[2.0], [1.0]], [[0.0], [0.0]])
+    except AttributeError:
+        pass
+
+
+def test_repeated_calls_do_not_leak():
+    calls = list(data_functions()) + list(physics_calls())
+
+    def sweep(times):
+        for f in calls:
+            for _ in range(times):
+                try:
+                    f()
+                except AttributeError:
+                    pass
+
+    sweep(3)
+    gc.collect()
+    before = resident_bytes()
+    sweep(30)
+    gc.collect()
+    grown = resident_bytes() - before
+    assert grown < TOLERANCE, f"resident memory grew by {grown / 2**20:.1f} MiB"

@@ -1,0 +1,1 @@
+"""Generation of the built-in data headers from the tables under data/."""
