@@ -122,8 +122,18 @@ def terms():
         else:
             g.append(G_EXCEPTIONS.get(k, com.ls_weight(name)))
             n.append(N_EXCEPTIONS.get(k, com.last_orbital_n(name)))
-    E = com.interpolate_energies(E_KNOWN, N, I_FE_I, ZETA)
+    known = dict(E_KNOWN)
+    known[TERM_52] = energy_from_table_start()
+    E = com.interpolate_energies(known, N, I_FE_I, ZETA)
     return E, g, n
+
+
+def energy_from_table_start():
+    """Energy of term 52, whose cross-section table is published to begin 2.97e14 s-1 below
+    its threshold: its grid of 927 points of 0.001 Ry ends in the middle of the range of last
+    frequencies of its family, and the threshold lies 2.97e14 s-1 above its first point."""
+    first = NU_END_2_MID - (SIGMA_COUNTS[TERM_52] - 1) * STEP_2
+    return I_FE_I - mod.H_EV_S * (first + TERM_52_BELOW)
 
 
 def parity_odd(k):
@@ -416,6 +426,7 @@ SIGMA_POINTS = {
     91: {0: (8.29403e14, 9.494e-18)},
     117: {759: (3.32588e15, 8.034e-18)},
     134: {0: (2.01857e14, 6.295e-17), 950: (3.32716e15, 7.463e-19)},
+    52: {926: (3.3261e15, None)},
     156: {938: (3.32772e15, None)},
 }
 SIGMA_FAMILY_1_MIN = (5, 4.85041e-21)     # smallest cross section of the fine-grid family
@@ -424,6 +435,8 @@ STEP_FINE, STEP_COARSE, STEP_2 = 0.0005 * RY_HZ, 0.003 * RY_HZ, 0.001 * RY_HZ
 NU_END_1 = (3.8648e15, 3.86709e15)        # range of the last frequencies, fine-grid family
 NU_END_2 = (3.32448e15, 3.32772e15)       # and of the others
 NU_START_1_MIN = 4.01364e14
+NU_END_2_MID = 3.3261e15                  # middle of the range of last frequencies
+TERM_52, TERM_52_BELOW = 52, 2.97e14      # the table that begins furthest below its threshold
 
 
 def fill_fine_coarse(nu_a, nu_b, steps):
