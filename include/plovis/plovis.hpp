@@ -4,5 +4,7 @@
 #include "check.hpp"
 #include "element.hpp"
 #include "math.hpp"
+#include "optics.hpp"
 #include "population.hpp"
+#include "thermodynamics.hpp"
 #include "types.hpp"

@@ -2,11 +2,58 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
+#include <string>
+
+#include <Eigen/LU>
 
 #include "check.hpp"
 #include "types.hpp"
 
 namespace plovis::population {
+
+namespace boltzmann_distribution {
+
+// Term fractions of one ion: g_k exp(-E_k / kT), normalised to a sum of 1.
+inline Vector n_K(const double& T, const Vector& g_K, const Vector& E_K) {
+  check::same_size("g_K", g_K.size(), "E_K", E_K.size());
+  const Index K = g_K.size();
+  Vector w(K);
+  double s = 0.0;
+  for (Index k = 0; k < K; ++k) {
+    w[k] = g_K[k] * std::exp(-E_K[k] / (8.617333262e-5 * T));
+    s += w[k];
+  }
+  for (Index k = 0; k < K; ++k) w[k] = w[k] / s;
+  return w;
+}
+
+namespace detail {
+
+inline void check_ions(const VectorList& g_ZK, const VectorList& E_ZK) {
+  check::same_size("g_ZK", static_cast<Index>(g_ZK.size()), "E_ZK", static_cast<Index>(E_ZK.size()));
+  for (std::size_t z = 0; z < g_ZK.size(); ++z)
+    check::same_size(("g_ZK entry of ion " + std::to_string(z)).c_str(), g_ZK[z].size(), "its E_ZK entry",
+                     E_ZK[z].size());
+}
+
+}  // namespace detail
+
+inline VectorList n_ZK(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_ions(g_ZK, E_ZK);
+  VectorList n(g_ZK.size());
+  for (std::size_t z = 0; z < g_ZK.size(); ++z) n[z] = n_K(T, g_ZK[z], E_ZK[z]);
+  return n;
+}
+
+inline VectorListList n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_ions(g_ZK, E_ZK);
+  VectorListList n(static_cast<std::size_t>(T_X.size()));
+  for (Index x = 0; x < T_X.size(); ++x) n[x] = n_ZK(T_X[x], g_ZK, E_ZK);
+  return n;
+}
+
+}  // namespace boltzmann_distribution
 
 namespace saha_ionization_equation {
 
@@ -41,6 +88,266 @@ inline Vector Phi_Z(const double& T, const Vector& I_Z, const VectorList& g_ZK, 
   return Phi;
 }
 
+// N_z / N_{Z-1}: the product of N_e Phi_j over j = z ... Z-2; the last entry is 1.
+// Below a few hundred K the products exceed the double range and become inf.
+inline Vector Pi_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
+                   const VectorList& E_ZK) {
+  const Index Z = I_Z.size();
+  const Vector Phi = Phi_Z(T, I_Z, g_ZK, E_ZK);
+  Vector Pi(Z);
+  for (Index z = 0; z < Z; ++z) {
+    double p = 1.0;
+    for (Index j = z; j + 1 < Z; ++j) p *= N_e * Phi[j];
+    Pi[z] = p;
+  }
+  return Pi;
+}
+
+namespace detail {
+
+inline double sum_ascending(const Vector& v) {
+  double s = 0.0;
+  for (Index k = 0; k < v.size(); ++k) s += v[k];
+  return s;
+}
+
+// log sum_k exp(a_k), shifted by the largest term.
+inline double log_sum_exp(const Vector& a) {
+  double m = -std::numeric_limits<double>::infinity();
+  for (Index k = 0; k < a.size(); ++k) m = std::max(m, a[k]);
+  if (!std::isfinite(m)) return m;
+  double s = 0.0;
+  for (Index k = 0; k < a.size(); ++k) s += std::exp(a[k] - m);
+  return m + std::log(s);
+}
+
+// The stage fractions N_z / sum N evaluated in logarithms, for temperatures at
+// which exp(I / kT) or the products of N_e Phi overflow.
+inline Vector log_N_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
+                      const VectorList& E_ZK) {
+  const Index Z = I_Z.size();
+  const double kT = 8.617333262e-5 * T;
+  Vector log_U(Z);
+  for (Index z = 0; z < Z; ++z) {
+    const Vector& g = g_ZK[z];
+    Vector a(g.size());
+    for (Index k = 0; k < g.size(); ++k) a[k] = std::log(g[k]) - E_ZK[z][k] / kT;
+    log_U[z] = log_sum_exp(a);
+  }
+  const double lambda = std::sqrt(1.710374729173795e-29 / (T * 3.078444719053665e-19));
+  const double log_lambda3_2 = 3 * std::log(lambda) - std::log(2.0);
+  const double log_N_e = std::log(N_e);
+  // log Pi_z, accumulated downwards from the last stage (log Pi_{Z-1} = 0).
+  Vector log_Pi(Z);
+  log_Pi[Z - 1] = 0.0;
+  for (Index z = Z - 2; z >= 0; --z) {
+    const double log_Phi = g_ZK[z].size() == 0 ? -std::numeric_limits<double>::infinity()
+                                               : log_U[z] - log_U[z + 1] + log_lambda3_2 + I_Z[z] / kT;
+    log_Pi[z] = log_Pi[z + 1] + (log_N_e + log_Phi);
+  }
+  const double log_Sigma = log_sum_exp(log_Pi);
+  Vector N(Z);
+  for (Index z = 0; z < Z; ++z) N[z] = std::exp(log_Pi[z] - log_Sigma);
+  return N;
+}
+
+}  // namespace detail
+
+inline double Sigma_Pi(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
+                       const VectorList& E_ZK) {
+  return detail::sum_ascending(Pi_Z(T, N_e, I_Z, g_ZK, E_ZK));
+}
+
+// Stage fractions Pi_z / Sigma_Pi. Where that quotient is not finite (inf / inf
+// at low temperature) the same fractions are computed in logarithms.
+inline Vector N_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
+                  const VectorList& E_ZK) {
+  const Vector Pi = Pi_Z(T, N_e, I_Z, g_ZK, E_ZK);
+  const double Sigma = detail::sum_ascending(Pi);
+  Vector N(Pi.size());
+  bool finite = true;
+  for (Index z = 0; z < Pi.size(); ++z) {
+    N[z] = Pi[z] / Sigma;
+    finite = finite && std::isfinite(N[z]);
+  }
+  if (finite) return N;
+  return detail::log_N_Z(T, N_e, I_Z, g_ZK, E_ZK);
+}
+
+// Term populations as fractions of the whole element: n_ZK[z] scaled by N_z.
+inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_e, const Vector& I_Z,
+                       const VectorList& g_ZK, const VectorList& E_ZK) {
+  const Index Z = I_Z.size();
+  check::same_size("n_ZK", static_cast<Index>(n_ZK.size()), "I_Z", Z);
+  const Vector N = N_Z(T, N_e, I_Z, g_ZK, E_ZK);
+  VectorList n(static_cast<std::size_t>(Z));
+  for (Index z = 0; z < Z; ++z) n[z] = n_ZK[z] * N[z];
+  return n;
+}
+
+inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
+                            const VectorList& g_ZK, const VectorList& E_ZK) {
+  const Index X = T_X.size();
+  check::at_least("N_e_X", N_e_X.size(), "T_X", X);
+  check::at_least("n_XZK", static_cast<Index>(n_XZK.size()), "T_X", X);
+  for (Index x = 0; x < X; ++x)
+    check::same_size(("n_XZK entry of point " + std::to_string(x)).c_str(), static_cast<Index>(n_XZK[x].size()),
+                     "I_Z", I_Z.size());
+  VectorListList n(static_cast<std::size_t>(X));
+  for (Index x = 0; x < X; ++x) n[x] = n_ZK(n_XZK[x], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK);
+  return n;
+}
+
 }  // namespace saha_ionization_equation
+
+namespace balance_equation {
+
+namespace detail {
+
+// Sizes of the rates of one element: square blocks of K_z terms, and ionisation
+// and recombination vectors of K_z entries for every ion but the last. Returns N.
+inline Index check_rates(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
+                         const VectorList& R_ki_ZK) {
+  const Index Z = static_cast<Index>(R_ij_ZKK.size());
+  check::same_size("R_ji_ZKK", static_cast<Index>(R_ji_ZKK.size()), "R_ij_ZKK", Z);
+  check::same_size("R_ik_ZK", static_cast<Index>(R_ik_ZK.size()), "R_ij_ZKK", Z);
+  check::same_size("R_ki_ZK", static_cast<Index>(R_ki_ZK.size()), "R_ij_ZKK", Z);
+  Index N = 0;
+  for (Index z = 0; z < Z; ++z) {
+    const Index K = R_ij_ZKK[z].rows();
+    check::square("R_ij_ZKK entry", R_ij_ZKK[z].rows(), R_ij_ZKK[z].cols(), K);
+    check::square("R_ji_ZKK entry", R_ji_ZKK[z].rows(), R_ji_ZKK[z].cols(), K);
+    N += K;
+  }
+  for (Index z = 0; z + 1 < Z; ++z) {
+    const Index K = R_ij_ZKK[z].rows();
+    const std::string ion = " of ion " + std::to_string(z);
+    check::same_size(("R_ik_ZK entry" + ion).c_str(), R_ik_ZK[z].size(), ("term count" + ion).c_str(), K);
+    check::same_size(("R_ki_ZK entry" + ion).c_str(), R_ki_ZK[z].size(), ("term count" + ion).c_str(), K);
+    if (K > 0 && R_ij_ZKK[z + 1].rows() == 0)
+      check::fail("ion " + std::to_string(z + 1) + " has no terms, so ionisation from ion " + std::to_string(z) +
+                  " has no first term to reach");
+  }
+  return N;
+}
+
+// Populations that fit the terms of the rate matrices, ion by ion.
+inline void check_populations(const VectorList& n_ZK, const MatrixList& R_ij_ZKK) {
+  check::same_size("n_ZK", static_cast<Index>(n_ZK.size()), "R_ij_ZKK", static_cast<Index>(R_ij_ZKK.size()));
+  for (std::size_t z = 0; z < n_ZK.size(); ++z)
+    check::same_size(("n_ZK entry of ion " + std::to_string(z)).c_str(), n_ZK[z].size(), "its term count",
+                     R_ij_ZKK[z].rows());
+}
+
+}  // namespace detail
+
+// Rates [from][to] over the global term index (all terms of all ions, ion after
+// ion): the excitation and de-excitation blocks on the diagonal, ionisation into
+// and recombination out of the first term of the next ion between them.
+inline Matrix S_KK(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
+                   const VectorList& R_ki_ZK) {
+  const Index Z = static_cast<Index>(R_ij_ZKK.size());
+  const Index N = detail::check_rates(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+
+  Matrix S = Matrix::Zero(N, N);
+  Index o = 0;
+  for (Index z = 0; z < Z; ++z) {
+    const Index K = R_ij_ZKK[z].rows();
+    S.block(o, o, K, K) = R_ij_ZKK[z] + R_ji_ZKK[z];
+    o += K;
+  }
+  o = 0;
+  for (Index z = 0; z + 1 < Z; ++z) {
+    const Index n = R_ik_ZK[z].size();
+    const Index m = R_ki_ZK[z].size();
+    if (n == 0) continue;  // an ion without terms has no links (n = m = K_z)
+    S.col(o + n).segment(o, n) = R_ik_ZK[z];
+    S.row(o + m).segment(o, m) = R_ki_ZK[z].transpose();
+    o += n;
+  }
+  return S;
+}
+
+// Rate-equation matrix [to][from]: the transpose of S with minus the total rate
+// out of each term on the diagonal, so that every column sums to zero. The
+// diagonal of S is left out of the sum rather than added and subtracted again,
+// so that a large or infinite diagonal entry cannot cancel the other rates.
+inline Matrix Q_KK(const Matrix& S_KK) {
+  check::square("S_KK", S_KK.rows(), S_KK.cols(), S_KK.rows());
+  Matrix Q = S_KK.transpose();
+  Q.diagonal().setZero();
+  for (Index a = 0; a < Q.cols(); ++a) Q(a, a) = -Q.col(a).sum();  // column a of Q is row a of S
+  return Q;
+}
+
+// Backward-Euler step operator (I - Q dt)^-1, the dense inverse through an LU
+// decomposition with partial pivoting.
+inline Matrix P_KK(const Matrix& Q_KK, const double& Delta_t) {
+  check::square("Q_KK", Q_KK.rows(), Q_KK.cols(), Q_KK.rows());
+  const Index N = Q_KK.rows();
+  Matrix A = Matrix::Identity(N, N) - Q_KK * Delta_t;
+  const Eigen::PartialPivLU<Eigen::Ref<Matrix>> lu(A);  // factorises A in place
+  return lu.inverse();
+}
+
+inline Vector p_t_plus_Delta_t_K(const Vector& p_K, const Matrix& P_KK) {
+  check::same_size("p_K", p_K.size(), "the columns of P_KK", P_KK.cols());
+  return P_KK * p_K;
+}
+
+// The per-ion population vectors one after another.
+inline Vector p_K(const VectorList& n_ZK) {
+  Index N = 0;
+  for (const Vector& n : n_ZK) N += n.size();
+  Vector p(N);
+  Index o = 0;
+  for (const Vector& n : n_ZK) {
+    p.segment(o, n.size()) = n;
+    o += n.size();
+  }
+  return p;
+}
+
+inline VectorList n_t_plus_Delta_t_ZK(const VectorList& n_ZK, const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK,
+                                      const VectorList& R_ik_ZK, const VectorList& R_ki_ZK, const double& Delta_t) {
+  detail::check_populations(n_ZK, R_ij_ZKK);
+  detail::check_rates(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+  const Vector p = p_K(n_ZK);
+  Matrix P;
+  {
+    const Matrix Q = Q_KK(S_KK(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK));  // S is freed here
+    P = P_KK(Q, Delta_t);
+  }
+  const Vector p_next = p_t_plus_Delta_t_K(p, P);
+  VectorList n(n_ZK.size());
+  Index o = 0;
+  for (std::size_t z = 0; z < n_ZK.size(); ++z) {
+    n[z] = p_next.segment(o, n_ZK[z].size());
+    o += n_ZK[z].size();
+  }
+  return n;
+}
+
+inline VectorListList n_t_plus_Delta_t_XZK(const Vector& x_X, const VectorListList& n_t_XZK,
+                                           const MatrixListList& R_ij_XZKK, const MatrixListList& R_ji_XZKK,
+                                           const VectorListList& R_ik_XZK, const VectorListList& R_ki_XZK,
+                                           const double& Delta_t) {
+  const Index X = x_X.size();
+  check::at_least("n_t_XZK", static_cast<Index>(n_t_XZK.size()), "x_X", X);
+  check::at_least("R_ij_XZKK", static_cast<Index>(R_ij_XZKK.size()), "x_X", X);
+  check::at_least("R_ji_XZKK", static_cast<Index>(R_ji_XZKK.size()), "x_X", X);
+  check::at_least("R_ik_XZK", static_cast<Index>(R_ik_XZK.size()), "x_X", X);
+  check::at_least("R_ki_XZK", static_cast<Index>(R_ki_XZK.size()), "x_X", X);
+  for (Index x = 0; x < X; ++x) {  // every point before the first step
+    detail::check_populations(n_t_XZK[x], R_ij_XZKK[x]);
+    detail::check_rates(R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x], R_ki_XZK[x]);
+  }
+  VectorListList n(static_cast<std::size_t>(X));
+  for (Index x = 0; x < X; ++x)
+    n[x] = n_t_plus_Delta_t_ZK(n_t_XZK[x], R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x], R_ki_XZK[x], Delta_t);
+  return n;
+}
+
+}  // namespace balance_equation
 
 }  // namespace plovis::population

@@ -1,0 +1,72 @@
+"""Time one non-LTE step of all iron terms (239 + 89 + 1) at 100 points.
+
+Compares `n_t_plus_Delta_t_XZK` (rate matrix, rate-equation matrix, explicit
+inverse through partial-pivot LU and the product, plus the conversion of the
+argument lists) with `numpy.linalg.inv` of the same I - Q dt at every point.
+
+    PYTHONPATH=build python bench/bench_population.py
+"""
+import time
+
+import numpy as np
+
+import plovis
+
+be = plovis.population.balance_equation
+
+SIZES = [239, 89, 1]
+POINTS = 100
+DT = 1e3
+REPEATS = 3
+
+
+def element(rng):
+    R_ij = [np.triu(rng.random((k, k)), 1) for k in SIZES]
+    R_ji = [np.tril(rng.random((k, k)), -1) for k in SIZES]
+    R_ik = [rng.random(k) for k in SIZES[:-1]] + [np.array([])]
+    R_ki = [rng.random(k) for k in SIZES[:-1]] + [np.array([])]
+    n = [rng.random(k) for k in SIZES]
+    return n, R_ij, R_ji, R_ik, R_ki
+
+
+def best(f):
+    times = []
+    for _ in range(REPEATS):
+        t0 = time.perf_counter()
+        f()
+        times.append(time.perf_counter() - t0)
+    return min(times)
+
+
+def main():
+    rng = np.random.default_rng(0)
+    # A few distinct elements, cycled over the points.
+    elements = [element(rng) for _ in range(4)]
+    points = [elements[x % len(elements)] for x in range(POINTS)]
+    x_X = np.zeros(POINTS)
+    args = [[p[i] for p in points] for i in range(5)]
+
+    A = []
+    for p in elements:
+        Q = be.Q_KK(be.S_KK(*p[1:]))
+        A.append(np.eye(Q.shape[0]) - Q * DT)
+    A_X = [A[x % len(A)] for x in range(POINTS)]
+
+    t_plovis = best(lambda: be.n_t_plus_Delta_t_XZK(x_X, *args, DT))
+    t_numpy = best(lambda: [np.linalg.inv(a) for a in A_X])
+
+    # Same numbers as numpy's inverse followed by the product.
+    out = be.n_t_plus_Delta_t_XZK(x_X[:1], *[a[:1] for a in args], DT)
+    ref = np.linalg.inv(A[0]) @ np.concatenate(elements[0][0])
+    err = np.max(np.abs(np.concatenate(out[0]) - ref) / np.abs(ref))
+
+    N = sum(SIZES)
+    print(f"N = {N} terms, {POINTS} points, best of {REPEATS}")
+    print(f"plovis n_t_plus_Delta_t_XZK: {t_plovis:.3f} s ({1e3 * t_plovis / POINTS:.2f} ms per point)")
+    print(f"numpy.linalg.inv of I - Q dt: {t_numpy:.3f} s ({1e3 * t_numpy / POINTS:.2f} ms per point)")
+    print(f"ratio plovis / numpy: {t_plovis / t_numpy:.2f}")
+    print(f"largest relative difference from numpy's inverse times p: {err:.1e}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,443 @@
+import mpmath
+import numpy as np
+import pytest
+from numpy.testing import assert_allclose, assert_array_equal
+from scipy import constants as sc
+
+import plovis
+
+bd = plovis.population.boltzmann_distribution
+se = plovis.population.saha_ionization_equation
+be = plovis.population.balance_equation
+
+# The library's Boltzmann constant in eV/K (CODATA 2018 rounded to ten digits).
+K_B = 8.617333262e-5
+
+
+# --- Boltzmann ---------------------------------------------------------------
+
+
+def test_boltzmann_closed_form_and_invariances():
+    g = np.array([2.0, 8.0, 18.0, 32.0])
+    E = np.array([0.0, 10.2, 12.09, 12.75])
+    for T in (5e3, 2e4, 1e5):
+        w = g * np.exp(-E / (K_B * T))
+        n = bd.n_K(T, g, E)
+        assert_allclose(n, w / w.sum(), rtol=1e-13)
+        assert_allclose(bd.n_K(T, 7.5 * g, E), n, rtol=1e-14)
+        assert_allclose(bd.n_K(T, g, E + 3.0), n, rtol=1e-12)
+
+
+@pytest.mark.parametrize(
+    "g, E, expected",
+    [([], [], []), ([3.0], [0.0], [1.0]), ([1.0, 0.0], [0.0, 1.0], [1.0, 0.0])],
+)
+def test_boltzmann_small_ions(g, E, expected):
+    assert_array_equal(bd.n_K(1e4, np.array(g), np.array(E)), expected)
+
+
+def test_boltzmann_per_ion_and_per_point_forms():
+    g = [np.array([1.0, 3.0]), np.array([5.0]), np.array([2.0, 4.0, 6.0])]
+    E = [np.array([0.0, 1.0]), np.array([0.0]), np.array([0.0, 0.5, 2.0])]
+    T_X = np.array([3e3, 1e4])
+    nx = bd.n_XZK(T_X, g, E)
+    assert len(nx) == 2 and all(len(nz) == 3 for nz in nx)
+    for x, T in enumerate(T_X):
+        for z in range(3):
+            assert_array_equal(nx[x][z], bd.n_K(T, g[z], E[z]))
+    assert bd.n_XZK(np.array([]), g, E) == []
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: bd.n_K(1e4, np.ones(2), np.zeros(3)),
+        lambda: bd.n_ZK(1e4, [np.ones(1)], [np.zeros(1), np.zeros(1)]),
+        lambda: bd.n_XZK(np.ones(2), [np.ones(1), np.ones(1)], [np.zeros(1)]),
+    ],
+)
+def test_boltzmann_size_errors(call):
+    with pytest.raises(ValueError):
+        call()
+
+
+# --- Saha --------------------------------------------------------------------
+
+# Hydrogen: the first five terms of H I (g = 2n^2) and the bare proton.
+H_N = np.arange(1, 6)
+H_G = [2.0 * H_N**2, np.array([1.0])]
+H_E = [13.598434 * (1 - 1.0 / H_N**2), np.array([0.0])]
+H_I = np.array([13.598434, 0.0])
+
+# Ground terms of C I, C II and C III.
+C_G = [np.array([9.0]), np.array([6.0]), np.array([1.0])]
+C_E = [np.zeros(1)] * 3
+C_I = np.array([11.2603, 24.3833, 47.887])
+
+
+def lambda_cm(T):
+    return sc.h / np.sqrt(2 * np.pi * sc.m_e * sc.k * T) * 100.0
+
+
+def test_de_broglie_check_values():
+    g = [np.ones(1), np.ones(1)]
+    E = [np.zeros(1), np.zeros(1)]
+    for last in (0.0, 99.0):
+        phi = se.Phi_Z(1e4, np.array([0.0, last]), g, E)
+        assert phi[0] == pytest.approx(2.0706651410470638e-22, rel=1e-15)
+        assert phi[1] == 0.0
+    assert (7.453838108873423e-08) ** 3 / 2 == pytest.approx(2.0706651410470638e-22, rel=1e-15)
+    ratio = se.Phi_Z(4e4, np.zeros(2), g, E)[0] / se.Phi_Z(1e4, np.zeros(2), g, E)[0]
+    assert ratio == pytest.approx(4.0**-1.5, rel=1e-14)
+
+
+@pytest.mark.parametrize("T, N_e", [(5e3, 1e12), (1e4, 1e14), (1.5e4, 1e10), (4e4, 1e17)])
+def test_hydrogen_saha_against_direct_evaluation(T, N_e):
+    kT = K_B * T
+    U_I = np.sum(H_G[0] * np.exp(-H_E[0] / kT))
+    # N_II N_e / N_I from the Saha equation in SI constants, lambda in cm.
+    ratio = 2 * 1.0 / U_I / lambda_cm(T) ** 3 * np.exp(-H_I[0] / kT) / N_e
+    expected = np.array([1.0, ratio]) / (1.0 + ratio)
+    assert_allclose(se.N_Z(T, N_e, H_I, H_G, H_E), expected, rtol=1e-8)
+    n = se.n_ZK(bd.n_ZK(T, H_G, H_E), T, N_e, H_I, H_G, H_E)
+    assert_allclose(n[0], expected[0] * H_G[0] * np.exp(-H_E[0] / kT) / U_I, rtol=1e-8)
+    assert_allclose(n[1], [expected[1]], rtol=1e-8)
+    assert sum(v.sum() for v in n) == pytest.approx(1.0, rel=1e-14)
+
+
+def test_two_stage_helpers():
+    g = [np.array([2.0, 4.0]), np.array([3.0])]
+    E = [np.array([0.0, 1.5]), np.array([0.0])]
+    I = np.array([7.0, 0.0])
+    T, N_e = 9e3, 1e11
+    x = N_e * se.Phi_Z(T, I, g, E)[0]
+    assert_allclose(se.Sigma_Z(T, g, E), [2 + 4 * np.exp(-1.5 / (K_B * T)), 3.0], rtol=1e-13)
+    assert_allclose(se.Pi_Z(T, N_e, I, g, E), [x, 1.0], rtol=1e-15)
+    assert se.Sigma_Pi(T, N_e, I, g, E) == pytest.approx(1 + x, rel=1e-15)
+    assert_allclose(se.N_Z(T, N_e, I, g, E), [x / (1 + x), 1 / (1 + x)], rtol=1e-14)
+
+
+def test_single_stage_and_empty_element():
+    g, E, I = [np.array([2.0, 6.0])], [np.array([0.0, 1.0])], np.array([5.0])
+    assert_array_equal(se.Phi_Z(1e4, I, g, E), [0.0])
+    assert_array_equal(se.Pi_Z(1e4, 1e10, I, g, E), [1.0])
+    assert se.Sigma_Pi(1e4, 1e10, I, g, E) == 1.0
+    assert_array_equal(se.N_Z(1e4, 1e10, I, g, E), [1.0])
+    n = [np.array([0.25, 0.75])]
+    assert_array_equal(se.n_ZK(n, 1e4, 1e10, I, g, E)[0], n[0])
+    empty = np.array([])
+    assert se.Phi_Z(1e4, empty, [], []).size == 0
+    assert se.Pi_Z(1e4, 1e10, empty, [], []).size == 0
+    assert se.N_Z(1e4, 1e10, empty, [], []).size == 0
+    assert se.Sigma_Pi(1e4, 1e10, empty, [], []) == 0.0
+    assert se.n_ZK([], 1e4, 1e10, empty, [], []) == []
+    assert se.n_XZK([], empty, empty, C_I, C_G, C_E) == []
+
+
+def mp_fractions(T, N_e, I, g, E):
+    """Saha stage fractions in arbitrary precision (no overflow)."""
+    mpmath.mp.dps = 40
+    kT = mpmath.mpf(K_B) * T
+    lam3_2 = (mpmath.mpf(sc.h) / mpmath.sqrt(2 * mpmath.pi * mpmath.mpf(sc.m_e) * mpmath.mpf(sc.k) * T) * 100) ** 3 / 2
+    U = [sum(mpmath.mpf(gk) * mpmath.exp(-mpmath.mpf(ek) / kT) for gk, ek in zip(gz, ez)) for gz, ez in zip(g, E)]
+    Z = len(I)
+    pi = [mpmath.mpf(1)] * Z
+    for z in range(Z):
+        for j in range(z, Z - 1):
+            pi[z] *= N_e * U[j] / U[j + 1] * lam3_2 * mpmath.exp(mpmath.mpf(I[j]) / kT)
+    s = sum(pi)
+    return np.array([float(p / s) for p in pi])
+
+
+@pytest.mark.parametrize("T", [60.0, 150.0, 399.0, 540.0, 800.0, 3e3, 1e4, 3e4])
+def test_carbon_fractions_finite_at_all_temperatures(T):
+    N = se.N_Z(T, 1e10, C_I, C_G, C_E)
+    assert np.all(np.isfinite(N))
+    assert N.sum() == pytest.approx(1.0, rel=1e-14)
+    # lambda from SI constants agrees with the library's literals to a few 1e-9.
+    assert_allclose(N, mp_fractions(T, 1e10, C_I, C_G, C_E), rtol=1e-8, atol=1e-300)
+
+
+def test_carbon_at_540K_is_neutral_although_products_overflow():
+    assert np.isinf(se.Pi_Z(540.0, 1e10, C_I, C_G, C_E)[0])
+    assert np.isinf(se.Sigma_Pi(540.0, 1e10, C_I, C_G, C_E))
+    assert_allclose(se.N_Z(540.0, 1e10, C_I, C_G, C_E), [1.0, 0.0, 0.0], atol=1e-90)
+    n = se.n_XZK([bd.n_ZK(540.0, C_G, C_E)], np.array([540.0]), np.array([1e10]), C_I, C_G, C_E)
+    assert_allclose(np.concatenate(n[0]), [1.0, 0.0, 0.0], atol=1e-90)
+
+
+def test_overflowing_products_with_balanced_lower_stages():
+    # N_e Phi_0 = 1 while N_e Phi_1 = e^921 exceeds the double range: the first
+    # two stages share the element equally and the last is empty.
+    T = 1e4
+    g = [np.ones(1)] * 3
+    E = [np.zeros(1)] * 3
+    N_e = 1.0 / se.Phi_Z(T, np.zeros(3), g, E)[0]
+    I = np.array([0.0, 921 * 8.617333262e-5 * T, 0.0])
+    assert np.isinf(se.Pi_Z(T, N_e, I, g, E)[0])
+    assert_allclose(se.N_Z(T, N_e, I, g, E), [0.5, 0.5, 0.0], rtol=1e-12, atol=1e-300)
+
+
+@pytest.mark.parametrize("T, N_e", [(1e4, 1e10), (2e4, 1e14), (8e3, 1e6)])
+def test_finite_fractions_are_the_plain_quotient(T, N_e):
+    Pi = se.Pi_Z(T, N_e, C_I, C_G, C_E)
+    assert_array_equal(se.N_Z(T, N_e, C_I, C_G, C_E), Pi / se.Sigma_Pi(T, N_e, C_I, C_G, C_E))
+
+
+def test_saha_term_populations_scale_boltzmann_fractions():
+    T_X, N_e_X = np.array([8e3, 1.2e4]), np.array([1e9, 1e12])
+    n_XZK = [bd.n_ZK(T, H_G, H_E) for T in T_X]
+    out = se.n_XZK(n_XZK, T_X, N_e_X, H_I, H_G, H_E)
+    for x in range(2):
+        N = se.N_Z(T_X[x], N_e_X[x], H_I, H_G, H_E)
+        for z in range(2):
+            assert_array_equal(out[x][z], n_XZK[x][z] * N[z])
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: se.n_ZK([np.ones(1)], 1e4, 1e10, C_I, C_G, C_E),
+        lambda: se.n_XZK([bd.n_ZK(1e4, C_G, C_E)] * 2, np.ones(2) * 1e4, np.ones(1), C_I, C_G, C_E),
+        lambda: se.n_XZK([bd.n_ZK(1e4, C_G, C_E)], np.ones(2) * 1e4, np.ones(2), C_I, C_G, C_E),
+        lambda: se.N_Z(1e4, 1e10, C_I, C_G[:2], C_E[:2]),
+        lambda: se.Sigma_Z(1e4, C_G, C_E[:2]),
+        lambda: se.Sigma_Z(1e4, [np.ones(2)], [np.zeros(1)]),
+    ],
+)
+def test_saha_size_errors(call):
+    with pytest.raises(ValueError):
+        call()
+
+
+# --- Non-LTE step ------------------------------------------------------------
+
+
+def one_ion_two_terms(up, down):
+    return [np.array([[0.0, up], [0.0, 0.0]])], [np.array([[0.0, 0.0], [down, 0.0]])], [np.array([])], [np.array([])]
+
+
+def test_two_term_step():
+    R_ij, R_ji, R_ik, R_ki = one_ion_two_terms(1.0, 1.0)
+    S = be.S_KK(R_ij, R_ji, R_ik, R_ki)
+    Q = be.Q_KK(S)
+    assert_array_equal(Q, [[-1, 1], [1, -1]])
+    P = be.P_KK(Q, 1.0)
+    assert_allclose(P, [[2 / 3, 1 / 3], [1 / 3, 2 / 3]], rtol=1e-15)
+    out = be.n_t_plus_Delta_t_ZK([np.array([1.0, 0.0])], R_ij, R_ji, R_ik, R_ki, 1.0)
+    assert len(out) == 1
+    assert_allclose(out[0], [2 / 3, 1 / 3], rtol=1e-15)
+
+
+def test_two_ions_equal_one_ion_with_two_terms():
+    c, d = 3.0, 0.7
+    zero = [np.zeros((1, 1)), np.zeros((1, 1))]
+    S = be.S_KK(zero, zero, [np.array([c]), np.array([])], [np.array([d]), np.array([])])
+    assert_array_equal(S, [[0, c], [d, 0]])
+    n0 = [np.array([0.4]), np.array([0.6])]
+    two_ions = be.n_t_plus_Delta_t_ZK(n0, zero, zero, [np.array([c]), np.array([])], [np.array([d]), np.array([])], 0.5)
+    one_ion = be.n_t_plus_Delta_t_ZK([np.array([0.4, 0.6])], *one_ion_two_terms(c, d), 0.5)
+    assert_array_equal(np.concatenate(two_ions), one_ion[0])
+
+
+def random_element(rng, sizes, scale=1.0):
+    """Random non-negative rates for an element whose ions have `sizes` terms."""
+    R_ij = [np.triu(rng.random((k, k)), 1) * scale for k in sizes]
+    R_ji = [np.tril(rng.random((k, k)), -1) * scale for k in sizes]
+    R_ik = [rng.random(k) * scale for k in sizes[:-1]] + [np.array([])]
+    R_ki = [rng.random(k) * scale for k in sizes[:-1]] + [np.array([])]
+    n = [rng.random(k) for k in sizes]
+    return n, R_ij, R_ji, R_ik, R_ki
+
+
+def test_rate_matrix_layout():
+    rng = np.random.default_rng(1)
+    n, R_ij, R_ji, R_ik, R_ki = random_element(rng, [3, 2, 1])
+    S = be.S_KK(R_ij, R_ji, R_ik, R_ki)
+    assert S.shape == (6, 6)
+    assert_array_equal(S[:3, :3], R_ij[0] + R_ji[0])
+    assert_array_equal(S[3:5, 3:5], R_ij[1] + R_ji[1])
+    assert_array_equal(S[:3, 3], R_ik[0])
+    assert_array_equal(S[3, :3], R_ki[0])
+    assert_array_equal(S[3:5, 5], R_ik[1])
+    assert_array_equal(S[5, 3:5], R_ki[1])
+    assert_array_equal(S[:3, 4:], 0)  # no links beyond the next ion's first term
+    assert_array_equal(S[5, :3], 0)
+    Q = be.Q_KK(S)
+    assert_allclose(Q.sum(axis=0), 0, atol=1e-14)
+    assert_array_equal(Q - np.diag(np.diag(Q)), S.T - np.diag(np.diag(S)))
+
+
+@pytest.mark.parametrize("dt", [0.0, 1e-3, 1.0, 1e3, 1e6])
+def test_step_operator_is_the_inverse_of_backward_euler(dt):
+    rng = np.random.default_rng(2)
+    _, R_ij, R_ji, R_ik, R_ki = random_element(rng, [5, 4, 1])
+    Q = be.Q_KK(be.S_KK(R_ij, R_ji, R_ik, R_ki))
+    P = be.P_KK(Q, dt)
+    A = np.eye(10) - Q * dt
+    assert_allclose(P, np.linalg.inv(A), rtol=1e-9, atol=1e-14)
+    assert_allclose(A @ P, np.eye(10), atol=1e-9)
+    if dt == 0.0:
+        assert_array_equal(P, np.eye(10))
+
+
+def test_zero_step_and_zero_rates_leave_populations():
+    rng = np.random.default_rng(3)
+    n, R_ij, R_ji, R_ik, R_ki = random_element(rng, [4, 3, 1])
+    out = be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, 0.0)
+    for a, b in zip(out, n):
+        assert_array_equal(a, b)
+    zeros = [np.zeros_like(m) for m in R_ij]
+    zero_v = [np.zeros_like(v) for v in R_ik]
+    out = be.n_t_plus_Delta_t_ZK(n, zeros, zeros, zero_v, zero_v, 1e8)
+    for a, b in zip(out, n):
+        assert_array_equal(a, b)
+
+
+@pytest.mark.parametrize(
+    "dt, rtol", [(1e-3, 1e-12), (0.1, 1e-12), (1.0, 1e-12), (1e2, 1e-9), (1e4, 1e-9), (1e6, 1e-9)]
+)
+def test_total_population_is_conserved(dt, rtol):
+    rng = np.random.default_rng(int(dt * 1000) % 2**32)
+    for _ in range(5):
+        n, R_ij, R_ji, R_ik, R_ki = random_element(rng, [6, 4, 2, 1])
+        # Largest rate 1 s-1 (at most), so dt is the product of step and rate.
+        out = be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, dt)
+        assert [v.size for v in out] == [6, 4, 2, 1]
+        total = sum(v.sum() for v in n)
+        assert sum(v.sum() for v in out) == pytest.approx(total, rel=rtol)
+
+
+def test_diagonal_rates_reach_only_the_rate_matrix():
+    rng = np.random.default_rng(4)
+    n, R_ij, R_ji, R_ik, R_ki = random_element(rng, [3, 2])
+    # Diagonals far larger than the rates (even infinite) must not cancel them.
+    R_ij_d = [m + np.diag(1e20 * rng.random(len(m))) for m in R_ij]
+    R_ji_d = [m + np.diag(np.full(len(m), np.inf)) for m in R_ji]
+    S, S_d = be.S_KK(R_ij, R_ji, R_ik, R_ki), be.S_KK(R_ij_d, R_ji_d, R_ik, R_ki)
+    assert not np.array_equal(S, S_d)
+    assert_array_equal(be.Q_KK(S), be.Q_KK(S_d))
+    a = be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, 2.0)
+    b = be.n_t_plus_Delta_t_ZK(n, R_ij_d, R_ji_d, R_ik, R_ki, 2.0)
+    for u, v in zip(a, b):
+        assert_array_equal(u, v)
+
+
+def test_single_ion_ignores_its_ionisation_entries():
+    rng = np.random.default_rng(5)
+    n, R_ij, R_ji, _, _ = random_element(rng, [4])
+    a = be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, [np.array([])], [np.array([])], 3.0)
+    b = be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, [np.ones(7)], [np.ones(2)], 3.0)
+    assert_array_equal(a[0], b[0])
+
+
+def test_long_collisional_step_reaches_boltzmann():
+    rng = np.random.default_rng(6)
+    T, K = 8e3, 6
+    g = rng.integers(1, 10, K).astype(float)
+    E = np.sort(rng.random(K) * 3.0)
+    E[0] = 0.0
+    kT = K_B * T
+    up = np.triu(rng.random((K, K)) * 1e2, 1)
+    # De-excitation by detailed balance: g_i C_ij exp(-E_i/kT) = g_j C_ji exp(-E_j/kT).
+    down = (up * (g[:, None] / g[None, :]) * np.exp((E[None, :] - E[:, None]) / kT)).T
+    R = ([up], [down], [np.array([])], [np.array([])])
+    Q = be.Q_KK(be.S_KK(*R))
+    slowest = 1.0 / np.min(np.abs(np.linalg.eigvals(Q))[np.abs(np.linalg.eigvals(Q)) > 1e-9])
+    dt = 1e4 * slowest
+    n = [np.eye(K)[K - 1]]  # everything in the top term
+    # Each step damps every departure from equilibrium by at least 1 / (1 + 1e4).
+    for _ in range(2):
+        n = be.n_t_plus_Delta_t_ZK(n, *R, dt)
+    w = g * np.exp(-E / kT)
+    assert_allclose(n[0], w / w.sum(), rtol=1e-6)
+
+
+def test_ions_without_terms():
+    e, v = np.zeros((0, 0)), np.array([])
+    assert be.S_KK([e, e], [e, e], [v, v], [v, v]).shape == (0, 0)
+    # An empty stage below an ion with terms has nothing to ionise.
+    one = np.zeros((1, 1))
+    S = be.S_KK([e, one, np.zeros((2, 2))], [e, one, np.zeros((2, 2))], [v, np.array([4.0]), v],
+                [v, np.array([5.0]), v])
+    assert_array_equal(S, [[0, 4, 0], [5, 0, 0], [0, 0, 0]])
+
+
+def test_per_point_step_and_population_vector():
+    rng = np.random.default_rng(7)
+    points = [random_element(rng, [3, 2, 1]) for _ in range(3)]
+    args = [[p[i] for p in points] for i in range(5)]
+    out = be.n_t_plus_Delta_t_XZK(np.zeros(3), *args, 0.8)
+    for x, p in enumerate(points):
+        ref = be.n_t_plus_Delta_t_ZK(*p, 0.8)
+        for a, b in zip(out[x], ref):
+            assert_array_equal(a, b)
+        vec = be.p_K(p[0])
+        assert_array_equal(vec, np.concatenate(p[0]))
+        P = be.P_KK(be.Q_KK(be.S_KK(*p[1:])), 0.8)
+        assert_array_equal(be.p_t_plus_Delta_t_K(vec, P), np.concatenate(ref))
+    assert be.n_t_plus_Delta_t_XZK(np.array([]), [], [], [], [], [], 1.0) == []
+    assert be.S_KK([], [], [], []).shape == (0, 0)
+    assert be.p_K([]).size == 0
+
+
+def _ok():
+    rng = np.random.default_rng(8)
+    return random_element(rng, [3, 2, 1])
+
+
+@pytest.mark.parametrize(
+    "mutate",
+    [
+        lambda n, a, b, c, d: (n, a, b[:2], c, d),  # unequal list lengths
+        lambda n, a, b, c, d: (n, a, b, c[:2], d),
+        lambda n, a, b, c, d: (n, a, b, c, d[:1]),
+        lambda n, a, b, c, d: (n, [np.zeros((3, 2))] + a[1:], b, c, d),  # not square
+        lambda n, a, b, c, d: (n, a, [np.zeros((2, 2))] + b[1:], c, d),  # R_ji size differs from R_ij
+        lambda n, a, b, c, d: (n, a, b, [np.ones(2)] + c[1:], d),  # ionisation of the wrong length
+        lambda n, a, b, c, d: (n, a, b, c, [np.ones(4)] + d[1:]),  # recombination of the wrong length
+        lambda n, a, b, c, d: ([np.ones(2)] + n[1:], a, b, c, d),  # populations do not fit the terms
+        lambda n, a, b, c, d: (n[:2], a, b, c, d),
+        lambda n, a, b, c, d: (n[:1] + [np.ones(0)], a[:1] + [np.zeros((0, 0))], b[:1] + [np.zeros((0, 0))],
+                               c[:2], d[:2]),  # ionisation into an ion without terms
+    ],
+)
+def test_step_size_errors(mutate):
+    with pytest.raises(ValueError):
+        be.n_t_plus_Delta_t_ZK(*mutate(*_ok()), 1.0)
+
+
+def test_operator_and_per_point_size_errors():
+    with pytest.raises(ValueError):
+        be.Q_KK(np.zeros((2, 3)))
+    with pytest.raises(ValueError):
+        be.P_KK(np.zeros((3, 2)), 1.0)
+    with pytest.raises(ValueError):
+        be.p_t_plus_Delta_t_K(np.ones(3), np.eye(2))
+    n, a, b, c, d = _ok()
+    for i in range(5):
+        args = [[n], [a], [b], [c], [d]]
+        args[i] = []
+        with pytest.raises(ValueError):
+            be.n_t_plus_Delta_t_XZK(np.zeros(1), *args, 1.0)
+
+
+def test_docstrings_and_keywords():
+    assert be.__doc__ == "NLTE electrons population calculation using balance equation.\n"
+    assert bd.__doc__ == "LTE electrons population calculation."
+    assert se.__doc__ == "LTE elements population calculation.\n"
+    # pybind11 puts the signature in front of the docstring.
+    assert be.p_t_plus_Delta_t_K.__doc__.split("\n\n", 1)[1].startswith(
+        "Calculates current electrons populations single vector using previous\n"
+        "electrons populations single vector and single transition operator P.\n\n"
+        ":param p_K: Previous electrons population in 1.\n"
+        ":param P_KK: Transition operator in s-1.\n"
+        ":return: Single electrons population vector in 1.\n"
+    )
+    assert ":param E_ZK: Energies in eV.\n:return: Helper quantity in 1.\n" in se.Sigma_Pi.__doc__
+    out = be.n_t_plus_Delta_t_XZK(
+        x_X=np.zeros(1), n_t_XZK=[[np.ones(1)]], R_ij_XZKK=[[np.zeros((1, 1))]], R_ji_XZKK=[[np.zeros((1, 1))]],
+        R_ik_XZK=[[np.array([])]], R_ki_XZK=[[np.array([])]], Delta_t=1.0)
+    assert_array_equal(out[0][0], [1.0])
+    N = se.N_Z(T=1e4, N_e=1e10, I_Z=C_I, g_ZK=C_G, E_ZK=C_E)
+    assert N.shape == (3,)
