@@ -55,7 +55,7 @@ def argument_kinds(f):
             leaf = "table"
         elif '"[m, n]"' in annotation:
             leaf = "matrix"
-        elif "int" in annotation:
+        elif "SupportsInt" in annotation or annotation.strip() == "int":
             leaf = "int"
         else:
             leaf = "float"

@@ -1,6 +1,7 @@
 // Interpolation, trapezoidal integration, distributions and Voigt functions.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -21,13 +22,16 @@ struct Linear {
 // ordinate at the far end of the interval cannot turn the result into NaN).
 inline double weighted(double w, double y) { return w == 0.0 ? 0.0 : w * y; }
 
-// Linear interpolation in the first n entries of x and y (x as the abscissae).
-// Closed interval; nearest abscissa by a full scan (lowest index on ties),
-// stepped down when above x.
-inline Linear linear(const double* xs, const double* ys, Index n, double x) {
-  if (n == 0) return {false, 0.0};
-  if (std::isnan(x)) return {true, std::numeric_limits<double>::quiet_NaN()};
-  if (x < xs[0] || x > xs[n - 1]) return {false, 0.0};
+// Whether the first n abscissae are strictly ascending (which excludes NaN).
+inline bool strictly_ascending(const double* xs, Index n) {
+  for (Index k = 1; k < n; ++k)
+    if (!(xs[k - 1] < xs[k])) return false;
+  return true;
+}
+
+// Bracket of x in a table that covers it: the nearest abscissa by a full scan
+// (lowest index on ties), stepped down when above x.
+inline Index bracket_scan(const double* xs, Index n, double x) {
   Index i = 0;
   double best = std::abs(xs[0] - x);
   for (Index k = 1; k < n; ++k) {
@@ -38,6 +42,66 @@ inline Linear linear(const double* xs, const double* ys, Index n, double x) {
     }
   }
   if (xs[i] > x) --i;
+  return i;
+}
+
+// Index of the last abscissa at or below x, for strictly ascending abscissae
+// and xs[0] <= x: a galloping search from `hint` (the index found for the
+// previous point), then bisection; cheap when successive points are close.
+inline Index floor_index(const double* xs, Index n, double x, Index hint) {
+  if (hint < 0 || hint >= n) hint = 0;
+  Index lo, hi;  // xs[lo] <= x < xs[hi] (hi = n standing for beyond the table)
+  if (xs[hint] <= x) {
+    lo = hint;
+    Index step = 1;
+    hi = lo + 1;
+    while (hi < n && xs[hi] <= x) {
+      lo = hi;
+      step *= 2;
+      hi = lo + step;
+    }
+    hi = std::min(hi, n);
+  } else {
+    hi = hint;
+    Index step = 1;
+    lo = hi - 1;
+    while (lo > 0 && xs[lo] > x) {
+      hi = lo;
+      step *= 2;
+      lo = hi - step;
+    }
+    lo = std::max<Index>(lo, 0);
+  }
+  return static_cast<Index>(std::upper_bound(xs + lo + 1, xs + hi, x) - xs) - 1;
+}
+
+// The full scan's bracket without the scan, for strictly ascending abscissae
+// and a finite x with xs[0] <= x <= xs[n-1]. The rounded distances |xs[k] - x|
+// fall monotonically up to the last abscissa f at or below x and rise after
+// it, so the scan's minimum lies at f or f + 1; distances that round to the
+// same value as at f (abscissae far closer together than the resolution of x)
+// send the scan to the lowest of them, and so does this search. `hint` carries
+// f from one point to the next.
+inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
+  const Index f = floor_index(xs, n, x, hint);
+  hint = f;
+  if (f == n - 1) return f;
+  const double d = std::abs(xs[f] - x);
+  if (std::abs(xs[f + 1] - x) < d) return f;
+  Index i = f;
+  while (i > 0 && std::abs(xs[i - 1] - x) == d) --i;
+  return i;
+}
+
+// Linear interpolation in the first n entries of x and y (x as the abscissae).
+// Closed interval; the bracket of the full scan, found by search where the
+// caller has established that the abscissae ascend strictly (`hint` then
+// carries the position from one point to the next).
+inline Linear linear(const double* xs, const double* ys, Index n, double x, bool ascending, Index& hint) {
+  if (n == 0) return {false, 0.0};
+  if (std::isnan(x)) return {true, std::numeric_limits<double>::quiet_NaN()};
+  if (x < xs[0] || x > xs[n - 1]) return {false, 0.0};
+  Index i = (ascending && std::isfinite(x)) ? bracket_sorted(xs, n, x, hint) : bracket_scan(xs, n, x);
   // Repeated abscissae: a point on the repeated value takes the first of them;
   // a point above it is interpolated in the interval that holds it.
   while (i + 1 < n && xs[i + 1] == xs[i]) {
@@ -47,6 +111,11 @@ inline Linear linear(const double* xs, const double* ys, Index n, double x) {
   if (i == n - 1) return {true, ys[n - 1]};
   const double x0 = xs[i], x1 = xs[i + 1];
   return {true, (weighted(x1 - x, ys[i]) + weighted(x - x0, ys[i + 1])) / (x1 - x0)};
+}
+
+inline Linear linear(const double* xs, const double* ys, Index n, double x) {
+  Index hint = 0;
+  return linear(xs, ys, n, x, false, hint);
 }
 
 inline Vector log10(const Vector& v) {
@@ -59,12 +128,48 @@ inline void check_table(const Vector& x_Y, const Vector& y_Y) { check::at_least(
 
 // Table and points already transformed; `exp10` raises 10 to results inside the table.
 inline Vector linear_X(const Vector& xs, const Vector& ys, const Vector& points, bool exp10) {
+  const bool ascending = strictly_ascending(xs.data(), xs.size());
+  Index hint = 0;
   Vector r(points.size());
   for (Index k = 0; k < points.size(); ++k) {
-    const Linear l = linear(xs.data(), ys.data(), xs.size(), points[k]);
+    const Linear l = linear(xs.data(), ys.data(), xs.size(), points[k], ascending, hint);
     r[k] = (exp10 && l.inside) ? std::pow(10.0, l.value) : l.value;
   }
   return r;
+}
+
+// A table on log10 axes, transformed once and then evaluated at many points:
+// each evaluation equals what interp1d_log10xy yields for that point.
+struct Log10Table {
+  Vector lx, ly;
+  bool ascending = false;
+};
+
+// From the first n entries of x and y (Eigen vectors or rows).
+template <typename X, typename Y>
+inline Log10Table log10_table(const X& x, const Y& y, Index n) {
+  Log10Table t;
+  t.lx.resize(n);
+  t.ly.resize(n);
+  for (Index k = 0; k < n; ++k) {
+    t.lx[k] = std::log10(x(k));
+    t.ly[k] = std::log10(y(k));
+  }
+  t.ascending = strictly_ascending(t.lx.data(), n);
+  return t;
+}
+
+// At a point given by its log10 `lx`; `hint` as for `linear`.
+inline double log10xy_at(const Log10Table& t, double lx, Index& hint) {
+  const Linear l = linear(t.lx.data(), t.ly.data(), t.lx.size(), lx, t.ascending, hint);
+  return l.inside ? std::pow(10.0, l.value) : l.value;
+}
+
+inline double log10xy(const Log10Table& t, double x, Index& hint) { return log10xy_at(t, std::log10(x), hint); }
+
+inline double log10xy(const Log10Table& t, double x) {
+  Index hint = 0;
+  return log10xy(t, x, hint);
 }
 
 }  // namespace detail

@@ -7,4 +7,5 @@
 #include "optics.hpp"
 #include "population.hpp"
 #include "thermodynamics.hpp"
+#include "transition.hpp"
 #include "types.hpp"

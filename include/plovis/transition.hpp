@@ -1,0 +1,676 @@
+// Transition rates between the terms of an ion and between the ions of an
+// element: collisional excitation, de-excitation and ionisation, spontaneous
+// emission, photoexcitation, photoionisation and recombination.
+//
+// Term-by-term matrices are indexed [initial term][final term]: upward rates in
+// the upper triangle, downward rates in the lower, zero diagonal. Per-ion rate
+// lists between ions hold, in entry z, the rates between the terms of ion z and
+// the first term of ion z + 1; the entry of the last ion is empty.
+//
+// Every function checks the sizes of its arguments once at entry and throws
+// std::invalid_argument before any work if one is too small. The larger forms
+// transform their tables (logarithms of collision strengths, cross sections and
+// spectra) once per call and evaluate every point, ion and pair from them; the
+// values are those of the single-pair and single-term forms, bit for bit.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "check.hpp"
+#include "math.hpp"
+#include "population.hpp"
+#include "types.hpp"
+
+namespace plovis::transition {
+
+namespace detail {
+
+// An argument's name for messages, optionally with one or two list indices;
+// formed only when a check fails.
+struct Name {
+  const char* base;
+  long long i = -1, j = -1;
+  std::string str() const {
+    std::string s(base);
+    if (i >= 0) s += "[" + std::to_string(i) + "]";
+    if (j >= 0) s += "[" + std::to_string(j) + "]";
+    return s;
+  }
+};
+
+inline Index size_of(std::size_t n) { return static_cast<Index>(n); }
+
+inline void at_least(const Name& name, Index size, const Name& ref, Index ref_size) {
+  if (size < ref_size) check::at_least(name.str().c_str(), size, ref.str().c_str(), ref_size);
+}
+
+// A term-by-term matrix read at every pair of K terms (nothing is read for K < 2).
+inline void covers_terms(const Name& name, const Matrix& M, const Name& ref, Index K) {
+  if (K >= 2 && (M.rows() < K || M.cols() < K))
+    check::fail(name.str() + " is " + std::to_string(M.rows()) + " x " + std::to_string(M.cols()) +
+                ", smaller than the " + std::to_string(K) + " x " + std::to_string(K) + " of the " +
+                std::to_string(K) + " terms of " + ref.str());
+}
+
+using math::detail::Log10Table;
+
+inline Log10Table log10_table(const Bivariate& t) { return math::detail::log10_table(t.row(0), t.row(1), t.cols()); }
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Collisional excitation (van Regemorter form with effective collision strengths)
+
+namespace collisional_excitation {
+
+namespace detail {
+
+using namespace transition::detail;
+
+// Effective collision strength of one pair, its table prepared for lookups.
+struct Strength {
+  Index n = 0;
+  double T_first = 0, T_last = 0, first = 0, last = 0;
+  Log10Table table;
+};
+
+inline Strength strength(const Bivariate& f_vs_T) {
+  Strength s;
+  s.n = f_vs_T.cols();
+  if (s.n > 0) {
+    s.T_first = f_vs_T(0, 0);
+    s.T_last = f_vs_T(0, s.n - 1);
+    s.first = f_vs_T(1, 0);
+    s.last = f_vs_T(1, s.n - 1);
+    s.table = log10_table(f_vs_T);
+  }
+  return s;
+}
+
+// 1 for a pair without data; end values held outside the table; log-log
+// interpolation inside, ends included. `lT` is log10 T.
+inline double upsilon(const Strength& s, double T, double lT) {
+  if (s.n == 0) return 1.0;
+  if (T < s.T_first) return s.first;
+  if (T > s.T_last) return s.last;
+  Index hint = 0;
+  return math::detail::log10xy_at(s.table, lT, hint);
+}
+
+// exp(-E_ij / kT) ((T^-0.5 (N_e C)) / g_i) Y, with kT and T^-0.5 (N_e C) given.
+inline double rate(double kT, double prefactor, double g_i, double E_ij, double Y) {
+  return std::exp(-E_ij / kT) * (prefactor / g_i) * Y;
+}
+
+inline double prefactor(double T, double N_e) { return std::pow(T, -0.5) * (N_e * 8.62913210858377e-6); }
+
+// The strengths of every pair i < j of K terms, in the order (0, 1), (0, 2), ..., (K-2, K-1).
+using Strengths = std::vector<Strength>;
+
+inline Strengths strengths(const BivariateListList& f_vs_T_KK, Index K) {
+  Strengths s;
+  s.reserve(K > 1 ? K * (K - 1) / 2 : 0);
+  for (Index i = 0; i < K; ++i)
+    for (Index j = i + 1; j < K; ++j) s.push_back(strength(f_vs_T_KK[i][j]));
+  return s;
+}
+
+inline Matrix rates(double T, double N_e, const Vector& g_K, const Vector& E_K, const Strengths& s) {
+  const Index K = g_K.size();
+  const double kT = 8.617333262e-5 * T, lT = std::log10(T), pre = prefactor(T, N_e);
+  Matrix R = Matrix::Zero(K, K);
+  std::size_t p = 0;
+  for (Index i = 0; i < K; ++i)
+    for (Index j = i + 1; j < K; ++j) R(i, j) = rate(kT, pre, g_K[i], E_K[j] - E_K[i], upsilon(s[p++], T, lT));
+  return R;
+}
+
+inline std::vector<Strengths> strengths(const VectorList& g_ZK, const std::vector<BivariateListList>& f_vs_T_ZKK) {
+  std::vector<Strengths> s;
+  s.reserve(g_ZK.size());
+  for (std::size_t z = 0; z < g_ZK.size(); ++z) s.push_back(strengths(f_vs_T_ZKK[z], g_ZK[z].size()));
+  return s;
+}
+
+inline MatrixList rates(double T, double N_e, const VectorList& g_ZK, const VectorList& E_ZK,
+                        const std::vector<Strengths>& s) {
+  MatrixList R(g_ZK.size());
+  for (std::size_t z = 0; z < g_ZK.size(); ++z) R[z] = rates(T, N_e, g_ZK[z], E_ZK[z], s[z]);
+  return R;
+}
+
+// f_vs_T_KK is read at [i][j] for i < j < K.
+inline void check_KK(const Vector& g_K, const Vector& E_K, const BivariateListList& f_vs_T_KK, const Name& g,
+                     const Name& E, const char* f, long long z) {
+  const Index K = g_K.size();
+  at_least(E, E_K.size(), g, K);
+  if (size_of(f_vs_T_KK.size()) < K - 1)
+    check::fail((z < 0 ? Name{f} : Name{f, z}).str() + " has " + std::to_string(f_vs_T_KK.size()) +
+                " entries, fewer than one per term but the last of the " + std::to_string(K) + " of " + g.str());
+  for (Index i = 0; i + 1 < K; ++i)
+    at_least(z < 0 ? Name{f, i} : Name{f, z, i}, size_of(f_vs_T_KK[i].size()), g, K);
+}
+
+inline void check_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const std::vector<BivariateListList>& f_vs_T_ZKK) {
+  const Index Z = size_of(g_ZK.size());
+  at_least({"E_ZK"}, size_of(E_ZK.size()), {"g_ZK"}, Z);
+  at_least({"f_vs_T_ZKK"}, size_of(f_vs_T_ZKK.size()), {"g_ZK"}, Z);
+  for (Index z = 0; z < Z; ++z)
+    check_KK(g_ZK[z], E_ZK[z], f_vs_T_ZKK[z], {"g_ZK", z}, {"E_ZK", z}, "f_vs_T_ZKK", z);
+}
+
+}  // namespace detail
+
+inline double R_ij(const double& T, const double& N_e, const double& g_i, const double& E_ij, const Bivariate& f_vs_T) {
+  return detail::rate(8.617333262e-5 * T, detail::prefactor(T, N_e), g_i, E_ij,
+                      detail::upsilon(detail::strength(f_vs_T), T, std::log10(T)));
+}
+
+inline Matrix R_KK(const double& T, const double& N_e, const Vector& g_K, const Vector& E_K,
+                   const BivariateListList& f_vs_T_KK) {
+  detail::check_KK(g_K, E_K, f_vs_T_KK, {"g_K"}, {"E_K"}, "f_vs_T_KK", -1);
+  return detail::rates(T, N_e, g_K, E_K, detail::strengths(f_vs_T_KK, g_K.size()));
+}
+
+inline MatrixList R_ZKK(const double& T, const double& N_e, const VectorList& g_ZK, const VectorList& E_ZK,
+                        const std::vector<BivariateListList>& f_vs_T_ZKK) {
+  detail::check_ZKK(g_ZK, E_ZK, f_vs_T_ZKK);
+  return detail::rates(T, N_e, g_ZK, E_ZK, detail::strengths(g_ZK, f_vs_T_ZKK));
+}
+
+inline MatrixListList R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
+                             const std::vector<BivariateListList>& f_vs_T_ZKK) {
+  const Index X = T_X.size();
+  detail::at_least({"N_e_X"}, N_e_X.size(), {"T_X"}, X);
+  detail::check_ZKK(g_ZK, E_ZK, f_vs_T_ZKK);
+  const std::vector<detail::Strengths> s = detail::strengths(g_ZK, f_vs_T_ZKK);
+  MatrixListList R(X);
+  for (Index x = 0; x < X; ++x) R[x] = detail::rates(T_X[x], N_e_X[x], g_ZK, E_ZK, s);
+  return R;
+}
+
+}  // namespace collisional_excitation
+
+// ---------------------------------------------------------------------------
+// Collisional de-excitation by detailed balance with the Boltzmann ratio
+
+namespace collisional_deexcitation {
+
+namespace detail {
+
+using namespace transition::detail;
+
+// g_i (R_ij exp(E_ij / kT)) / g_j. Far below the excitation threshold the
+// Boltzmann factor overflows although the product is finite; it is then formed
+// through logarithms. An excitation rate that has underflowed to 0 leaves
+// nothing to balance: 0.
+inline double rate(double T, double R_ij, double g_i, double g_j, double E_ij) {
+  const double boltzmann = std::exp(E_ij / (8.617333262e-5 * T));
+  if (boltzmann == std::numeric_limits<double>::infinity()) {
+    if (R_ij == 0.0) return 0.0;
+    if (R_ij > 0.0 && std::isfinite(R_ij))
+      return g_i * std::exp(std::log(R_ij) + E_ij / (8.617333262e-5 * T)) / g_j;
+  }
+  return g_i * (R_ij * boltzmann) / g_j;
+}
+
+inline Matrix rates(double T, const Matrix& R_KK, const Vector& g_K, const Vector& E_K) {
+  const Index K = g_K.size();
+  Matrix R = Matrix::Zero(K, K);
+  for (Index i = 0; i < K; ++i)
+    for (Index j = i + 1; j < K; ++j) R(j, i) = rate(T, R_KK(i, j), g_K[i], g_K[j], E_K[j] - E_K[i]);
+  return R;
+}
+
+inline MatrixList rates(double T, const MatrixList& R_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
+  MatrixList R(g_ZK.size());
+  for (std::size_t z = 0; z < g_ZK.size(); ++z) R[z] = rates(T, R_ZKK[z], g_ZK[z], E_ZK[z]);
+  return R;
+}
+
+inline void check_ZK(const VectorList& g_ZK, const VectorList& E_ZK) {
+  at_least({"E_ZK"}, size_of(E_ZK.size()), {"g_ZK"}, size_of(g_ZK.size()));
+  for (std::size_t z = 0; z < g_ZK.size(); ++z)
+    at_least({"E_ZK", static_cast<long long>(z)}, E_ZK[z].size(), {"g_ZK", static_cast<long long>(z)}, g_ZK[z].size());
+}
+
+// R_ZKK named `name` (or `name`[x] for a point x >= 0).
+inline void check_matrices(const MatrixList& R_ZKK, const VectorList& g_ZK, const char* name, long long x) {
+  const Index Z = size_of(g_ZK.size());
+  at_least(x < 0 ? Name{name} : Name{name, x}, size_of(R_ZKK.size()), {"g_ZK"}, Z);
+  for (Index z = 0; z < Z; ++z)
+    covers_terms(x < 0 ? Name{name, z} : Name{name, x, z}, R_ZKK[z], {"g_ZK", z}, g_ZK[z].size());
+}
+
+}  // namespace detail
+
+inline double R_x_z_ji(const double& T, const double& R_ij, const double& g_i, const double& g_j, const double& E_ij) {
+  return detail::rate(T, R_ij, g_i, g_j, E_ij);
+}
+
+inline Matrix R_KK(const double& T, const Matrix& R_KK, const Vector& g_K, const Vector& E_K) {
+  const Index K = g_K.size();
+  detail::at_least({"E_K"}, E_K.size(), {"g_K"}, K);
+  detail::covers_terms({"R_KK"}, R_KK, {"g_K"}, K);
+  return detail::rates(T, R_KK, g_K, E_K);
+}
+
+inline MatrixList R_ZKK(const double& T, const MatrixList& R_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_ZK(g_ZK, E_ZK);
+  detail::check_matrices(R_ZKK, g_ZK, "R_ZKK", -1);
+  return detail::rates(T, R_ZKK, g_ZK, E_ZK);
+}
+
+inline MatrixListList R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK,
+                             const VectorList& E_ZK) {
+  const Index X = T_X.size();
+  detail::at_least({"R_XZKK"}, detail::size_of(R_XZKK.size()), {"T_X"}, X);
+  detail::check_ZK(g_ZK, E_ZK);
+  for (Index x = 0; x < X; ++x) detail::check_matrices(R_XZKK[x], g_ZK, "R_XZKK", x);
+  MatrixListList R(X);
+  for (Index x = 0; x < X; ++x) R[x] = detail::rates(T_X[x], R_XZKK[x], g_ZK, E_ZK);
+  return R;
+}
+
+}  // namespace collisional_deexcitation
+
+// ---------------------------------------------------------------------------
+// Collisional ionisation: cross section times speed, averaged over a tabulated
+// velocity distribution
+
+namespace collisional_ionization {
+
+namespace detail {
+
+using namespace transition::detail;
+
+// Rate of one term; `ls` and `lf` are the log tables of sigma_vs_v and f_vs_v.
+// Without data, or with a lower limit above the common range, there is no rate.
+inline double rate(const Bivariate& sigma_vs_v, const Log10Table& ls, const Bivariate& f_vs_v, const Log10Table& lf,
+                   double v_ij, double N_e) {
+  if (sigma_vs_v.cols() == 0 || f_vs_v.cols() == 0) return 0.0;
+  const Index n = std::max(sigma_vs_v.cols(), f_vs_v.cols());
+  const double v_hi = std::min(sigma_vs_v.row(0).maxCoeff(), f_vs_v.row(0).maxCoeff());
+  if (v_ij > v_hi) return 0.0;
+  const Vector v = Vector::LinSpaced(n, v_ij, v_hi);
+  Vector y(n);
+  Index hs = 0, hf = 0;
+  for (Index m = 0; m < n; ++m) {
+    const double lv = std::log10(v[m]);
+    y[m] = (math::detail::log10xy_at(ls, lv, hs) * v[m]) * math::detail::log10xy_at(lf, lv, hf);
+  }
+  return math::trapezoid::F(y, v) * (N_e * 100000);
+}
+
+using Tables = std::vector<Log10Table>;
+
+inline Tables tables(const BivariateList& sigma_vs_v_K) {
+  Tables t;
+  t.reserve(sigma_vs_v_K.size());
+  for (const Bivariate& s : sigma_vs_v_K) t.push_back(log10_table(s));
+  return t;
+}
+
+inline Vector rates(const BivariateList& sigma_vs_v_K, const Tables& ls, const Bivariate& f_vs_v, const Log10Table& lf,
+                    const Vector& v_K, double N_e) {
+  const Index K = size_of(sigma_vs_v_K.size());
+  Vector R = Vector::Zero(K);
+  for (Index k = 0; k < K; ++k) R[k] = rate(sigma_vs_v_K[k], ls[k], f_vs_v, lf, v_K[k], N_e);
+  return R;
+}
+
+// Tables of every ion but the last, which is not ionised.
+inline std::vector<Tables> tables(const std::vector<BivariateList>& sigma_vs_v_ZK) {
+  std::vector<Tables> t(sigma_vs_v_ZK.size());
+  for (std::size_t z = 0; z + 1 < sigma_vs_v_ZK.size(); ++z) t[z] = tables(sigma_vs_v_ZK[z]);
+  return t;
+}
+
+inline VectorList rates(const std::vector<BivariateList>& sigma_vs_v_ZK, const std::vector<Tables>& ls,
+                        const Bivariate& f_vs_v, const Log10Table& lf, const VectorList& v_ZK, double N_e) {
+  VectorList R(sigma_vs_v_ZK.size());
+  for (std::size_t z = 0; z + 1 < sigma_vs_v_ZK.size(); ++z) R[z] = rates(sigma_vs_v_ZK[z], ls[z], f_vs_v, lf, v_ZK[z], N_e);
+  return R;
+}
+
+inline void check_ZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const VectorList& v_ZK) {
+  const Index Z = size_of(sigma_vs_v_ZK.size());
+  if (Z == 0) return;
+  if (size_of(v_ZK.size()) < Z - 1)
+    check::fail("v_ZK has " + std::to_string(v_ZK.size()) + " entries, fewer than one per ion but the last of the " +
+                std::to_string(Z) + " of sigma_vs_v_ZK");
+  for (Index z = 0; z + 1 < Z; ++z)
+    at_least({"v_ZK", z}, v_ZK[z].size(), {"sigma_vs_v_ZK", z}, size_of(sigma_vs_v_ZK[z].size()));
+}
+
+}  // namespace detail
+
+inline double R_ik(const Bivariate& sigma_vs_v, const Bivariate& f_vs_v, const double& v_ij, const double& N_e) {
+  return detail::rate(sigma_vs_v, detail::log10_table(sigma_vs_v), f_vs_v, detail::log10_table(f_vs_v), v_ij, N_e);
+}
+
+inline Vector R_K(const BivariateList& sigma_vs_v_K, const Bivariate& f_vs_v, const Vector& v_K, const double& N_e) {
+  detail::at_least({"v_K"}, v_K.size(), {"sigma_vs_v_K"}, detail::size_of(sigma_vs_v_K.size()));
+  return detail::rates(sigma_vs_v_K, detail::tables(sigma_vs_v_K), f_vs_v, detail::log10_table(f_vs_v), v_K, N_e);
+}
+
+inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
+                       const double& N_e) {
+  detail::check_ZK(sigma_vs_v_ZK, v_ZK);
+  return detail::rates(sigma_vs_v_ZK, detail::tables(sigma_vs_v_ZK), f_vs_v, detail::log10_table(f_vs_v), v_ZK, N_e);
+}
+
+inline VectorListList R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v,
+                            const VectorList& v_ZK, const Vector& N_e_X) {
+  detail::check_ZK(sigma_vs_v_ZK, v_ZK);
+  const std::vector<detail::Tables> ls = detail::tables(sigma_vs_v_ZK);
+  const detail::Log10Table lf = detail::log10_table(f_vs_v);
+  VectorListList R(N_e_X.size());
+  for (Index x = 0; x < N_e_X.size(); ++x) R[x] = detail::rates(sigma_vs_v_ZK, ls, f_vs_v, lf, v_ZK, N_e_X[x]);
+  return R;
+}
+
+}  // namespace collisional_ionization
+
+// ---------------------------------------------------------------------------
+// Spontaneous emission: Einstein A from absorption oscillator strengths
+
+namespace spontaneous_emission {
+
+namespace detail {
+
+using namespace transition::detail;
+
+inline void check_KK(const Matrix& f_KK, const Vector& g_K, const Vector& E_K, const Name& f, const Name& g,
+                     const Name& E) {
+  at_least(E, E_K.size(), g, g_K.size());
+  covers_terms(f, f_KK, g, g_K.size());
+}
+
+}  // namespace detail
+
+// A_ji in s-1 for a transition energy in eV.
+inline double R_ji(const double& f_ij, const double& g_i, const double& g_j, const double& E_ij) {
+  return std::pow(E_ij, 2) * (g_i * (f_ij * 43391988.531763464) / g_j);
+}
+
+inline Matrix R_KK(const Matrix& f_KK, const Vector& g_K, const Vector& E_K) {
+  detail::check_KK(f_KK, g_K, E_K, {"f_KK"}, {"g_K"}, {"E_K"});
+  const Index K = g_K.size();
+  Matrix R = Matrix::Zero(K, K);
+  for (Index i = 0; i + 1 < K; ++i)
+    for (Index j = i + 1; j < K; ++j) R(j, i) = R_ji(f_KK(i, j), g_K[i], g_K[j], E_K[j] - E_K[i]);
+  return R;
+}
+
+inline MatrixList R_ZKK(const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
+  const Index Z = detail::size_of(g_ZK.size());
+  detail::at_least({"f_ZKK"}, detail::size_of(f_ZKK.size()), {"g_ZK"}, Z);
+  detail::at_least({"E_ZK"}, detail::size_of(E_ZK.size()), {"g_ZK"}, Z);
+  for (Index z = 0; z < Z; ++z) detail::check_KK(f_ZKK[z], g_ZK[z], E_ZK[z], {"f_ZKK", z}, {"g_ZK", z}, {"E_ZK", z});
+  MatrixList R(Z);
+  for (Index z = 0; z < Z; ++z) R[z] = R_KK(f_ZKK[z], g_ZK[z], E_ZK[z]);
+  return R;
+}
+
+// The coefficients do not depend on the point: computed once, copied to each.
+inline MatrixListList R_XZKK(const Vector& x_X, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
+  return MatrixListList(x_X.size(), R_ZKK(f_ZKK, g_ZK, E_ZK));
+}
+
+}  // namespace spontaneous_emission
+
+// ---------------------------------------------------------------------------
+// Photoexcitation by a stellar spectrum, taken at the line centre
+
+namespace photoexcitation_lorentz {
+
+namespace detail {
+
+using namespace transition::detail;
+
+// A pair without a positive energy difference has no line in the spectrum: 0.
+inline double rate(double g_i, double g_j, double E_ij, double A_ji, const Log10Table& F, double tau) {
+  if (E_ij <= 0.0) return 0.0;
+  const double lambda = 1239.84197596064 / E_ij;
+  const double F_lambda = math::detail::log10xy(F, lambda);
+  return std::exp(-tau) * (std::pow(lambda, 5) * (g_j * (A_ji * 6.681326651529935e-22) / g_i) * F_lambda);
+}
+
+inline Matrix rates(const Vector& g_K, const Vector& E_K, const Matrix& A_KK, const Log10Table& F, double tau) {
+  const Index K = g_K.size();
+  Matrix R = Matrix::Zero(K, K);
+  for (Index i = 0; i + 1 < K; ++i)
+    for (Index j = i + 1; j < K; ++j) R(i, j) = rate(g_K[i], g_K[j], E_K[j] - E_K[i], A_KK(j, i), F, tau);
+  return R;
+}
+
+inline MatrixList rates(const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK, const Log10Table& F,
+                        double tau) {
+  MatrixList R(g_ZK.size());
+  for (std::size_t z = 0; z < g_ZK.size(); ++z) R[z] = rates(g_ZK[z], E_ZK[z], A_ZKK[z], F, tau);
+  return R;
+}
+
+inline void check_KK(const Vector& g_K, const Vector& E_K, const Matrix& A_KK, const Name& g, const Name& E,
+                     const Name& A) {
+  at_least(E, E_K.size(), g, g_K.size());
+  covers_terms(A, A_KK, g, g_K.size());
+}
+
+inline void check_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK) {
+  const Index Z = size_of(g_ZK.size());
+  at_least({"E_ZK"}, size_of(E_ZK.size()), {"g_ZK"}, Z);
+  at_least({"A_ZKK"}, size_of(A_ZKK.size()), {"g_ZK"}, Z);
+  for (Index z = 0; z < Z; ++z) check_KK(g_ZK[z], E_ZK[z], A_ZKK[z], {"g_ZK", z}, {"E_ZK", z}, {"A_ZKK", z});
+}
+
+}  // namespace detail
+
+inline double R_ij(const double& g_i, const double& g_j, const double& E_ij, const double& A_ji,
+                   const Bivariate& F_lambda_vs_lambda, const double& tau) {
+  return detail::rate(g_i, g_j, E_ij, A_ji, detail::log10_table(F_lambda_vs_lambda), tau);
+}
+
+inline Matrix R_KK(const Vector& g_K, const Vector& E_K, const Matrix& A_KK, const Bivariate& F_lambda_vs_lambda,
+                   const double& tau) {
+  detail::check_KK(g_K, E_K, A_KK, {"g_K"}, {"E_K"}, {"A_KK"});
+  return detail::rates(g_K, E_K, A_KK, detail::log10_table(F_lambda_vs_lambda), tau);
+}
+
+inline MatrixList R_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
+                        const Bivariate& F_lambda_vs_lambda, const double& tau) {
+  detail::check_ZKK(g_ZK, E_ZK, A_ZKK);
+  return detail::rates(g_ZK, E_ZK, A_ZKK, detail::log10_table(F_lambda_vs_lambda), tau);
+}
+
+inline MatrixListList R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
+                             const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
+  const Index X = x_X.size();
+  detail::at_least({"tau_X"}, tau_X.size(), {"x_X"}, X);
+  detail::check_ZKK(g_ZK, E_ZK, A_ZKK);
+  const detail::Log10Table F = detail::log10_table(F_lambda_vs_lambda);
+  MatrixListList R(X);
+  for (Index x = 0; x < X; ++x) R[x] = detail::rates(g_ZK, E_ZK, A_ZKK, F, tau_X[x]);
+  return R;
+}
+
+}  // namespace photoexcitation_lorentz
+
+// ---------------------------------------------------------------------------
+// Photoionisation by an attenuated stellar spectrum
+
+namespace photoionization {
+
+namespace detail {
+
+using namespace transition::detail;
+
+// The spectrum prepared once: its log table and its frequency range.
+struct Irradiance {
+  Index n = 0;
+  double nu_min = 0, nu_max = 0;
+  Log10Table table;
+};
+
+inline Irradiance irradiance(const Bivariate& F_lambda_vs_lambda) {
+  Irradiance F;
+  F.n = F_lambda_vs_lambda.cols();
+  if (F.n > 0) {
+    const Eigen::ArrayXd nu_F = 2.99792458e17 / F_lambda_vs_lambda.row(0).transpose().array();
+    F.nu_min = nu_F.minCoeff();
+    F.nu_max = nu_F.maxCoeff();
+    F.table = log10_table(F_lambda_vs_lambda);
+  }
+  return F;
+}
+
+// Rate of one term; `ls` is the log table of sigma_vs_nu. A term without data,
+// a spectrum without columns or ranges that do not overlap give no rate.
+inline double rate(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F, double tau) {
+  const Index n = sigma_vs_nu.cols();
+  if (n == 0 || F.n == 0) return 0.0;
+  const double nu_lo = std::max(sigma_vs_nu.row(0).minCoeff(), F.nu_min);
+  const double nu_hi = std::min(sigma_vs_nu.row(0).maxCoeff(), F.nu_max);
+  if (nu_lo > nu_hi) return 0.0;
+  const Vector nu = Vector::LinSpaced(n, nu_lo, nu_hi);
+  const double dnu = (nu_hi - nu_lo) / (n - 1);
+  Vector y(n);
+  Index hF = F.n - 1, hs = 0;  // wavelengths fall as the frequencies rise
+  for (Index m = 0; m < n; ++m) {
+    const double F_lambda = math::detail::log10xy(F.table, 2.99792458e17 / nu[m], hF);
+    const double F_nu = (2.99792458e17 / std::pow(nu[m], 2)) * F_lambda;
+    const double sigma = math::detail::log10xy(ls, nu[m], hs);
+    y[m] = ((1.5091901796421518e29 * sigma) * F_nu) / nu[m];
+  }
+  return std::exp(-tau) * math::trapezoid::F_dx(y, dnu);
+}
+
+using Tables = std::vector<Log10Table>;
+
+inline Tables tables(const BivariateList& sigma_vs_nu_K) {
+  Tables t;
+  t.reserve(sigma_vs_nu_K.size());
+  for (const Bivariate& s : sigma_vs_nu_K) t.push_back(log10_table(s));
+  return t;
+}
+
+inline Vector rates(const BivariateList& sigma_vs_nu_K, const Tables& ls, const Irradiance& F, double tau) {
+  const Index K = size_of(sigma_vs_nu_K.size());
+  Vector R(K);
+  for (Index k = 0; k < K; ++k) R[k] = rate(sigma_vs_nu_K[k], ls[k], F, tau);
+  return R;
+}
+
+// Tables of every ion but the last, which is not ionised.
+inline std::vector<Tables> tables(const std::vector<BivariateList>& sigma_vs_nu_ZK) {
+  std::vector<Tables> t(sigma_vs_nu_ZK.size());
+  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) t[z] = tables(sigma_vs_nu_ZK[z]);
+  return t;
+}
+
+inline VectorList rates(const std::vector<BivariateList>& sigma_vs_nu_ZK, const std::vector<Tables>& ls,
+                        const Irradiance& F, double tau) {
+  VectorList R(sigma_vs_nu_ZK.size());
+  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) R[z] = rates(sigma_vs_nu_ZK[z], ls[z], F, tau);
+  return R;
+}
+
+}  // namespace detail
+
+inline double R_ik(const Bivariate& sigma_vs_nu, const Bivariate& F_lambda_vs_lambda, const double& tau) {
+  return detail::rate(sigma_vs_nu, detail::log10_table(sigma_vs_nu), detail::irradiance(F_lambda_vs_lambda), tau);
+}
+
+inline Vector R_K(const BivariateList& sigma_vs_nu_K, const Bivariate& F_lambda_vs_lambda, const double& tau) {
+  return detail::rates(sigma_vs_nu_K, detail::tables(sigma_vs_nu_K), detail::irradiance(F_lambda_vs_lambda), tau);
+}
+
+inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
+                       const double& tau) {
+  return detail::rates(sigma_vs_nu_ZK, detail::tables(sigma_vs_nu_ZK), detail::irradiance(F_lambda_vs_lambda), tau);
+}
+
+inline VectorListList R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
+                            const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
+  const Index X = x_X.size();
+  detail::at_least({"tau_X"}, tau_X.size(), {"x_X"}, X);
+  const std::vector<detail::Tables> ls = detail::tables(sigma_vs_nu_ZK);
+  const detail::Irradiance F = detail::irradiance(F_lambda_vs_lambda);
+  VectorListList R(X);
+  for (Index x = 0; x < X; ++x) R[x] = detail::rates(sigma_vs_nu_ZK, ls, F, tau_X[x]);
+  return R;
+}
+
+}  // namespace photoionization
+
+// ---------------------------------------------------------------------------
+// Recombination from ionisation rates through the Saha ratio (LTE)
+
+namespace detail {
+
+// Entry z: Phi_z times the rates of ion z; the last ion gets an empty entry.
+// Where Phi_z has overflowed (far below the ionisation temperature), a zero
+// rate stays zero instead of becoming 0 x inf.
+inline VectorList recombination(const VectorList& R_ZK, double T, const Vector& I_Z, const VectorList& g_ZK,
+                                const VectorList& E_ZK) {
+  const Index Z = I_Z.size();
+  const Vector Phi = population::saha_ionization_equation::Phi_Z(T, I_Z, g_ZK, E_ZK);
+  VectorList R(Z);
+  for (Index z = 0; z + 1 < Z; ++z) {
+    const double phi = Phi[z];
+    if (std::isinf(phi))
+      R[z] = R_ZK[z].unaryExpr([phi](double r) { return r == 0.0 ? 0.0 : phi * r; });
+    else
+      R[z] = phi * R_ZK[z];
+  }
+  return R;
+}
+
+inline void check_recombination(const VectorList& R_ZK, const Vector& I_Z, const char* name, long long x) {
+  if (size_of(R_ZK.size()) < I_Z.size() - 1)
+    check::fail((x < 0 ? Name{name} : Name{name, x}).str() + " has " + std::to_string(R_ZK.size()) +
+                " entries, fewer than one per ion but the last of the " + std::to_string(I_Z.size()) + " of I_Z");
+}
+
+}  // namespace detail
+
+namespace radiative_recombination {
+inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
+                       const VectorList& E_ZK) {
+  detail::check_recombination(R_ZK, I_Z, "R_ZK", -1);
+  return detail::recombination(R_ZK, T, I_Z, g_ZK, E_ZK);
+}
+inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
+                            const VectorList& E_ZK) {
+  const Index X = T_X.size();
+  detail::at_least({"R_XZK"}, detail::size_of(R_XZK.size()), {"T_X"}, X);
+  for (Index x = 0; x < X; ++x) detail::check_recombination(R_XZK[x], I_Z, "R_XZK", x);
+  VectorListList R(X);
+  for (Index x = 0; x < X; ++x) R[x] = R_ZK(R_XZK[x], T_X[x], I_Z, g_ZK, E_ZK);
+  return R;
+}
+}  // namespace radiative_recombination
+
+namespace three_body_recombination {
+inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
+                       const VectorList& E_ZK) {
+  detail::check_recombination(R_ZK, I_Z, "R_ZK", -1);
+  return detail::recombination(R_ZK, T, I_Z, g_ZK, E_ZK);
+}
+inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
+                            const VectorList& E_ZK) {
+  const Index X = T_X.size();
+  detail::at_least({"R_XZK"}, detail::size_of(R_XZK.size()), {"T_X"}, X);
+  for (Index x = 0; x < X; ++x) detail::check_recombination(R_XZK[x], I_Z, "R_XZK", x);
+  VectorListList R(X);
+  for (Index x = 0; x < X; ++x) R[x] = R_ZK(R_XZK[x], T_X[x], I_Z, g_ZK, E_ZK);
+  return R;
+}
+}  // namespace three_body_recombination
+
+}  // namespace plovis::transition
