@@ -256,3 +256,13 @@ def test_descaling_passes_through_the_knots():
     # type 1: x_s = 1 - ln C / ln(kT/dE + C) = 0.5 where kT/dE = C**2 - C
     T = (C * C - C) * dE / imp.KT_RY_PER_K
     assert imp.descale(dE, 1, C, x, y, [T])[0] == pytest.approx(4.0 * math.log(C * C - C + math.e))
+
+
+def test_import_script_reproduces_the_tables(tmp_path):
+    import filecmp
+    source = os.path.dirname(chianti())
+    sys.path.insert(0, os.path.join(ROOT, "tools"))
+    import import_fe_ii
+    import_fe_ii.main(["import_fe_ii.py", source, str(tmp_path)])
+    for name in ("terms.tsv", "f_KK.tsv", "f_vs_T_KK.tsv", "sigma_vs_nu_K.tsv"):
+        assert filecmp.cmp(tmp_path / "fe_ii" / name, os.path.join(ROOT, "data", "fe_ii", name), shallow=False), name
