@@ -400,6 +400,47 @@ def test_photoionization_larger_forms(spectrum):
     assert pi.R_XZK(np.zeros(0), [[s1]], spectrum, np.zeros(0)) == []
 
 
+DESCENDING = table([6e15, 4.5e15, 3e15], [1e-18, 1.5e-18, 2e-18])
+
+
+@pytest.mark.parametrize("call, where", [
+    (lambda pi, F: pi.R_ik(DESCENDING, F, 0.0), "sigma_vs_nu:"),
+    (lambda pi, F: pi.R_K([SIG, EMPTY, DESCENDING], F, 0.0), "sigma_vs_nu_K[2] (term 2)"),
+    (lambda pi, F: pi.R_ZK([[SIG], [SIG, DESCENDING], []], F, 0.0), "sigma_vs_nu_ZK[1][1] (ion 1, term 1)"),
+    (lambda pi, F: pi.R_XZK(np.zeros(2), [[DESCENDING], []], F, np.zeros(2)), "sigma_vs_nu_ZK[0][0] (ion 0, term 0)"),
+    # one column out of order in an otherwise ascending table
+    (lambda pi, F: pi.R_ik(table([3e15, 5e15, 4e15, 6e15], [1e-18] * 4), F, 0.0), "column 2"),
+])
+def test_photoionization_refuses_descending_frequencies(spectrum, call, where):
+    with pytest.raises(ValueError) as e:
+        call(T_.photoionization, spectrum)
+    msg = str(e.value)
+    assert where in msg and "ascending frequency" in msg and "sigma[:, ::-1]" in msg
+
+
+def test_photoionization_of_reversed_and_stepped_tables(spectrum):
+    pi = T_.photoionization
+    # reversed, the descending table is the ascending one
+    assert pi.R_ik(DESCENDING[:, ::-1], spectrum, 0.0) == pytest.approx(
+        photoionization_numpy(DESCENDING[:, ::-1], spectrum, 0.0), rel=1e-9)
+    # a repeated frequency draws a step in the cross section: allowed
+    step = table([3e15, 4.2e15, 4.2e15, 6e15], [2e-18, 1e-18, 3e-18, 2e-18])
+    assert pi.R_ik(step, spectrum, 0.0) == pytest.approx(photoionization_numpy(step, spectrum, 0.0), rel=1e-9)
+    # the last ion's tables are not read, so they are not checked either
+    R = pi.R_ZK([[step], [DESCENDING]], spectrum, 0.0)
+    assert R[0][0] == pi.R_ik(step, spectrum, 0.0) and R[1].shape == (0,)
+
+
+def test_builtin_descending_cross_sections():
+    # the C I tables run from high to low frequency; reversed they give rates
+    pi = T_.photoionization
+    F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()
+    sigma = plovis.element.c_i.sigma_vs_nu_K()[0]
+    with pytest.raises(ValueError, match="ascending frequency"):
+        pi.R_ik(sigma, F, 0.0)
+    assert pi.R_ik(sigma[:, ::-1], F, 0.0) == pytest.approx(photoionization_numpy(sigma[:, ::-1], F, 0.0), rel=1e-9)
+
+
 # --------------------------------------------------------------------------
 # Recombination
 

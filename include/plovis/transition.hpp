@@ -8,14 +8,17 @@
 // the first term of ion z + 1; the entry of the last ion is empty.
 //
 // Every function checks the sizes of its arguments once at entry and throws
-// std::invalid_argument before any work if one is too small. The larger forms
-// transform their tables (logarithms of collision strengths, cross sections and
-// spectra) once per call and evaluate every point, ion and pair from them; the
-// values are those of the single-pair and single-term forms, bit for bit.
+// std::invalid_argument before any work if one is too small; the photoionisation
+// functions also refuse cross-section tables whose frequencies step down. The
+// larger forms transform their tables (logarithms of collision strengths, cross
+// sections and spectra) once per call and evaluate every point, ion and pair
+// from them; the values are those of the single-pair and single-term forms, bit
+// for bit.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -550,6 +553,38 @@ inline double rate(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irr
   return std::exp(-tau) * math::trapezoid::F_dx(y, dnu);
 }
 
+// The cross sections are interpolated over ascending frequencies: a table that
+// steps down anywhere (the built-in tables of several ions run from high to low
+// frequency) would silently give no rate, so it is refused. Repeated
+// frequencies, which draw a step in the cross section, are allowed. `ion` and
+// `term` are -1 where the argument has no such index.
+inline void check_ascending(const Bivariate& sigma_vs_nu, const char* name, long long ion, long long term) {
+  for (Index c = 1; c < sigma_vs_nu.cols(); ++c) {
+    if (!(sigma_vs_nu(0, c) < sigma_vs_nu(0, c - 1))) continue;
+    std::string where = Name{name, ion >= 0 ? ion : term, ion >= 0 ? term : -1}.str();
+    if (ion >= 0)
+      where += " (ion " + std::to_string(ion) + ", term " + std::to_string(term) + ")";
+    else if (term >= 0)
+      where += " (term " + std::to_string(term) + ")";
+    char at[96];
+    std::snprintf(at, sizeof at, "%.10g s-1 in column %lld follows %.10g s-1", sigma_vs_nu(0, c),
+                  static_cast<long long>(c), sigma_vs_nu(0, c - 1));
+    check::fail(where + ": the cross-section table must be sorted by ascending frequency, but " + at +
+                "; reverse a descending table first, e.g. with sigma[:, ::-1]");
+  }
+}
+
+inline void check_K(const BivariateList& sigma_vs_nu_K, const char* name, long long ion) {
+  for (std::size_t k = 0; k < sigma_vs_nu_K.size(); ++k)
+    check_ascending(sigma_vs_nu_K[k], name, ion, static_cast<long long>(k));
+}
+
+// Every ion but the last, whose tables are not read.
+inline void check_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK) {
+  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z)
+    check_K(sigma_vs_nu_ZK[z], "sigma_vs_nu_ZK", static_cast<long long>(z));
+}
+
 using Tables = std::vector<Log10Table>;
 
 inline Tables tables(const BivariateList& sigma_vs_nu_K) {
@@ -583,15 +618,18 @@ inline VectorList rates(const std::vector<BivariateList>& sigma_vs_nu_ZK, const 
 }  // namespace detail
 
 inline double R_ik(const Bivariate& sigma_vs_nu, const Bivariate& F_lambda_vs_lambda, const double& tau) {
+  detail::check_ascending(sigma_vs_nu, "sigma_vs_nu", -1, -1);
   return detail::rate(sigma_vs_nu, detail::log10_table(sigma_vs_nu), detail::irradiance(F_lambda_vs_lambda), tau);
 }
 
 inline Vector R_K(const BivariateList& sigma_vs_nu_K, const Bivariate& F_lambda_vs_lambda, const double& tau) {
+  detail::check_K(sigma_vs_nu_K, "sigma_vs_nu_K", -1);
   return detail::rates(sigma_vs_nu_K, detail::tables(sigma_vs_nu_K), detail::irradiance(F_lambda_vs_lambda), tau);
 }
 
 inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
                        const double& tau) {
+  detail::check_ZK(sigma_vs_nu_ZK);
   return detail::rates(sigma_vs_nu_ZK, detail::tables(sigma_vs_nu_ZK), detail::irradiance(F_lambda_vs_lambda), tau);
 }
 
@@ -599,6 +637,7 @@ inline VectorListList R_XZK(const Vector& x_X, const std::vector<BivariateList>&
                             const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
   const Index X = x_X.size();
   detail::at_least({"tau_X"}, tau_X.size(), {"x_X"}, X);
+  detail::check_ZK(sigma_vs_nu_ZK);
   const std::vector<detail::Tables> ls = detail::tables(sigma_vs_nu_ZK);
   const detail::Irradiance F = detail::irradiance(F_lambda_vs_lambda);
   VectorListList R(X);
