@@ -1,15 +1,26 @@
 """Timing of two hot transition rates against the plain full-scan bracket and
-against vectorised NumPy implementations of the same formulas.
+against vectorised NumPy implementations of the same formulas, and the cost of
+the entry checks of the transition functions.
 
-    PYTHONPATH=build python bench/bench_transition.py
+    PYTHONPATH=build python bench/bench_transition.py [--only speed|checks]
 
 (a) full scan: the same plovis call on tables whose first column is repeated.
     A repeated abscissa makes a table not strictly ascending, so every lookup
     takes the full scan of all abscissae; the interpolated values are unchanged.
 (b) NumPy: np.interp on log10 axes, vectorised over grid points (photoionisation)
     or spatial points (collisional excitation).
+
+Entry checks: bench_transition_checks.cpp, compiled here against the headers,
+times each function's entry checks alone against its whole call on the built-in
+carbon data and prints the share of the checks.
 """
+import argparse
 import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
 import time
 
 import numpy as np
@@ -112,7 +123,31 @@ def excitation_numpy(T_X, N_e_X, g_ZK, E_ZK, f_ZKK):
     return out
 
 
-def main():
+# ---------------------------------------------------------------- entry checks
+
+def eigen_include():
+    candidates = [os.path.join(p, "cmeel.prefix", "include", "eigen3") for p in sys.path]
+    candidates += ["/usr/include/eigen3", "/usr/local/include/eigen3"]
+    return next((c for c in candidates if os.path.isdir(os.path.join(c, "Eigen"))), None)
+
+
+def entry_checks():
+    here = os.path.dirname(os.path.abspath(__file__))
+    compiler = os.environ.get("CXX") or shutil.which("c++") or shutil.which("g++")
+    eigen = eigen_include()
+    if compiler is None or eigen is None:
+        print("entry checks: no C++ compiler or Eigen found, skipped")
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        exe = os.path.join(tmp, "bench_transition_checks")
+        subprocess.run([compiler, "-std=c++17", "-O2", "-DNDEBUG", "-I", os.path.join(here, "..", "include"),
+                        "-I", eigen, os.path.join(here, "bench_transition_checks.cpp"), "-o", exe], check=True)
+        print("entry checks alone against the whole call (C++, no Python in between):")
+        sys.stdout.flush()
+        subprocess.run([exe], check=True)
+
+
+def speed():
     rng = np.random.default_rng(2024)
     pi = plovis.transition.photoionization
     ce = plovis.transition.collisional_excitation
@@ -150,6 +185,16 @@ def main():
     print(f"  plovis (search)      {t_fast * 1e3:9.2f} ms")
     print(f"  plovis (full scan)   {t_scan * 1e3:9.2f} ms   ratio full scan / plovis = {t_scan / t_fast:7.1f}")
     print(f"  NumPy (np.interp)    {t_np * 1e3:9.2f} ms   ratio NumPy / plovis     = {t_np / t_fast:7.1f}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--only", choices=["speed", "checks"], help="run one part only")
+    args = parser.parse_args()
+    if args.only != "checks":
+        speed()
+    if args.only != "speed":
+        entry_checks()
 
 
 if __name__ == "__main__":
