@@ -4,15 +4,15 @@ the entry checks of the transition functions.
 
     PYTHONPATH=build python bench/bench_transition.py [--only speed|checks]
 
-(a) full scan: the same plovis call on tables whose first column is repeated.
-    A repeated abscissa makes a table not strictly ascending, so every lookup
-    takes the full scan of all abscissae; the interpolated values are unchanged.
+bench_transition_native.cpp is compiled here against the headers (a C++ compiler
+and Eigen are needed) and run for the native timings:
+(a) full scan: the same library code on the same tables, with the bracket search
+    switched off so that every lookup scans all abscissae; the results are
+    checked to be identical bit for bit, and the ratio is of native times.
 (b) NumPy: np.interp on log10 axes, vectorised over grid points (photoionisation)
-    or spatial points (collisional excitation).
-
-Entry checks: bench_transition_checks.cpp, compiled here against the headers,
-times each function's entry checks alone against its whole call on the built-in
-carbon data and prints the share of the checks.
+    or spatial points (collisional excitation), against the plovis call from Python.
+Entry checks: each function's entry checks timed alone against its whole call on
+the built-in carbon data, natively, with the share of the checks.
 """
 import argparse
 import math
@@ -40,10 +40,6 @@ def best_of(f, repeat):
         f()
         times.append(time.perf_counter() - t0)
     return min(times)
-
-
-def repeat_first_column(t):
-    return np.concatenate([t[:, :1], t], axis=1)
 
 
 # ---------------------------------------------------------------- photoionisation
@@ -131,70 +127,98 @@ def eigen_include():
     return next((c for c in candidates if os.path.isdir(os.path.join(c, "Eigen"))), None)
 
 
-def entry_checks():
+def build_native(tmp):
     here = os.path.dirname(os.path.abspath(__file__))
     compiler = os.environ.get("CXX") or shutil.which("c++") or shutil.which("g++")
     eigen = eigen_include()
     if compiler is None or eigen is None:
+        return None
+    exe = os.path.join(tmp, "bench_transition_native")
+    subprocess.run([compiler, "-std=c++17", "-O2", "-DNDEBUG", "-I", os.path.join(here, "..", "include"),
+                    "-I", eigen, os.path.join(here, "bench_transition_native.cpp"), "-o", exe], check=True)
+    return exe
+
+
+def write_tables(path, sigma_K, F, tau, T_X, N_e_X, g_ZK, E_ZK, f_ZKK):
+    def vec(v):
+        return f"{len(v)} " + " ".join(repr(float(a)) for a in v) + "\n"
+
+    def tab(t):
+        return f"{t.shape[1]} " + " ".join(repr(float(a)) for a in t.ravel()) + "\n"
+
+    with open(path, "w") as out:
+        out.write(f"{len(sigma_K)}\n")
+        out.writelines(tab(t) for t in sigma_K)
+        out.write(tab(F) + repr(tau) + "\n" + vec(T_X) + vec(N_e_X) + f"{len(g_ZK)}\n")
+        for g, E, f in zip(g_ZK, E_ZK, f_ZKK):
+            out.write(vec(g) + vec(E))
+            out.writelines(tab(t) for row in f for t in row)
+
+
+def entry_checks(exe):
+    if exe is None:
         print("entry checks: no C++ compiler or Eigen found, skipped")
         return
-    with tempfile.TemporaryDirectory() as tmp:
-        exe = os.path.join(tmp, "bench_transition_checks")
-        subprocess.run([compiler, "-std=c++17", "-O2", "-DNDEBUG", "-I", os.path.join(here, "..", "include"),
-                        "-I", eigen, os.path.join(here, "bench_transition_checks.cpp"), "-o", exe], check=True)
-        print("entry checks alone against the whole call (C++, no Python in between):")
-        sys.stdout.flush()
-        subprocess.run([exe], check=True)
+    print("entry checks alone against the whole call (native):")
+    sys.stdout.flush()
+    subprocess.run([exe, "checks"], check=True)
 
 
-def speed():
+def speed(exe, tmp):
     rng = np.random.default_rng(2024)
     pi = plovis.transition.photoionization
     ce = plovis.transition.collisional_excitation
 
     sigma_K, F = photoionization_data(rng)
-    sigma_scan, F_scan = [repeat_first_column(s) for s in sigma_K], repeat_first_column(F)
     tau = 0.1
     fast = pi.R_K(sigma_K, F, tau)
-    # the spectrum with a repeated column interpolates identically
-    assert np.array_equal(pi.R_K(sigma_K, F_scan, tau), fast)
     np.testing.assert_allclose(photoionization_numpy(sigma_K, F, tau), fast, rtol=1e-9)
-    t_fast = best_of(lambda: pi.R_K(sigma_K, F, tau), 5)
-    t_scan = best_of(lambda: pi.R_K(sigma_scan, F_scan, tau), 2)
-    t_np = best_of(lambda: photoionization_numpy(sigma_K, F, tau), 5)
-    grid = sum(s.shape[1] for s in sigma_K)
-    print(f"photoionization.R_K: {len(sigma_K)} terms, {grid} grid points, spectrum of {F.shape[1]} columns")
-    print(f"  plovis (search)      {t_fast * 1e3:9.2f} ms")
-    print(f"  plovis (full scan)   {t_scan * 1e3:9.2f} ms   ratio full scan / plovis = {t_scan / t_fast:7.1f}")
-    print(f"  NumPy (np.interp)    {t_np * 1e3:9.2f} ms   ratio NumPy / plovis     = {t_np / t_fast:7.1f}")
+    t_pi = best_of(lambda: pi.R_K(sigma_K, F, tau), 5)
+    t_pi_np = best_of(lambda: photoionization_numpy(sigma_K, F, tau), 5)
 
     T_X, N_e_X, g_ZK, E_ZK, f_ZKK = excitation_data(rng)
-    f_scan = [[[repeat_first_column(t) if t.shape[1] else t for t in row] for row in f] for f in f_ZKK]
     fast = ce.R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_ZKK)
-    scan = ce.R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_scan)
     ref = excitation_numpy(T_X, N_e_X, g_ZK, E_ZK, f_ZKK)
     for x in range(T_X.size):
         for z in range(len(g_ZK)):
-            assert np.array_equal(scan[x][z], fast[x][z])
             np.testing.assert_allclose(ref[x][z], fast[x][z], rtol=1e-10, atol=0)
-    t_fast = best_of(lambda: ce.R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_ZKK), 5)
-    t_scan = best_of(lambda: ce.R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_scan), 5)
-    t_np = best_of(lambda: excitation_numpy(T_X, N_e_X, g_ZK, E_ZK, f_ZKK), 3)
+    t_ce = best_of(lambda: ce.R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_ZKK), 5)
+    t_ce_np = best_of(lambda: excitation_numpy(T_X, N_e_X, g_ZK, E_ZK, f_ZKK), 3)
+
+    native = None
+    if exe is not None:
+        data = os.path.join(tmp, "tables.txt")
+        write_tables(data, sigma_K, F, tau, T_X, N_e_X, g_ZK, E_ZK, f_ZKK)
+        out = subprocess.run([exe, "bracket", data], check=True, capture_output=True, text=True).stdout
+        native = [float(v) for v in out.split()]
+
+    def rows(t, t_np, search, scan):
+        print(f"  plovis (search)      {t * 1e3:9.2f} ms")
+        if native is None:
+            print("  plovis (full scan)   no C++ compiler or Eigen found, skipped")
+        else:
+            print(f"  plovis (full scan)   {scan * 1e3:9.2f} ms   ratio full scan / plovis = {scan / search:7.1f}"
+                  f"   (native, search {search * 1e3:.2f} ms)")
+        print(f"  NumPy (np.interp)    {t_np * 1e3:9.2f} ms   ratio NumPy / plovis     = {t_np / t:7.1f}")
+
+    grid = sum(s.shape[1] for s in sigma_K)
+    print(f"photoionization.R_K: {len(sigma_K)} terms, {grid} grid points, spectrum of {F.shape[1]} columns")
+    rows(t_pi, t_pi_np, *(native[:2] if native else (None, None)))
     pairs = sum(g.size * (g.size - 1) // 2 for g in g_ZK)
     print(f"collisional_excitation.R_XZKK: {T_X.size} points, ions of {[g.size for g in g_ZK]} terms ({pairs} pairs)")
-    print(f"  plovis (search)      {t_fast * 1e3:9.2f} ms")
-    print(f"  plovis (full scan)   {t_scan * 1e3:9.2f} ms   ratio full scan / plovis = {t_scan / t_fast:7.1f}")
-    print(f"  NumPy (np.interp)    {t_np * 1e3:9.2f} ms   ratio NumPy / plovis     = {t_np / t_fast:7.1f}")
+    rows(t_ce, t_ce_np, *(native[2:] if native else (None, None)))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--only", choices=["speed", "checks"], help="run one part only")
     args = parser.parse_args()
-    if args.only != "checks":
-        speed()
-    if args.only != "speed":
-        entry_checks()
+    with tempfile.TemporaryDirectory() as tmp:
+        exe = build_native(tmp)
+        if args.only != "checks":
+            speed(exe, tmp)
+        if args.only != "speed":
+            entry_checks(exe)
 
 
 if __name__ == "__main__":

@@ -22,10 +22,11 @@ struct Linear {
 // ordinate at the far end of the interval cannot turn the result into NaN).
 inline double weighted(double w, double y) { return w == 0.0 ? 0.0 : w * y; }
 
-// Whether the first n abscissae are strictly ascending (which excludes NaN).
-inline bool strictly_ascending(const double* xs, Index n) {
+// Whether the first n abscissae ascend, repeated values allowed (which
+// excludes NaN).
+inline bool ascending(const double* xs, Index n) {
   for (Index k = 1; k < n; ++k)
-    if (!(xs[k - 1] < xs[k])) return false;
+    if (!(xs[k - 1] <= xs[k])) return false;
   return true;
 }
 
@@ -45,8 +46,8 @@ inline Index bracket_scan(const double* xs, Index n, double x) {
   return i;
 }
 
-// Index of the last abscissa at or below x, for strictly ascending abscissae
-// and xs[0] <= x: a galloping search from `hint` (the index found for the
+// Index of the last abscissa at or below x, for ascending abscissae and
+// xs[0] <= x: a galloping search from `hint` (the index found for the
 // previous point), then bisection; cheap when successive points are close.
 inline Index floor_index(const double* xs, Index n, double x, Index hint) {
   if (hint < 0 || hint >= n) hint = 0;
@@ -75,19 +76,19 @@ inline Index floor_index(const double* xs, Index n, double x, Index hint) {
   return static_cast<Index>(std::upper_bound(xs + lo + 1, xs + hi, x) - xs) - 1;
 }
 
-// The full scan's bracket without the scan, for strictly ascending abscissae
-// and a finite x with xs[0] <= x <= xs[n-1]. The rounded distances |xs[k] - x|
-// fall monotonically up to the last abscissa f at or below x and rise after
-// it, so the scan's minimum lies at f or f + 1; distances that round to the
-// same value as at f (abscissae far closer together than the resolution of x)
-// send the scan to the lowest of them, and so does this search. `hint` carries
-// f from one point to the next.
+// The full scan's bracket without the scan, for ascending abscissae (repeated
+// values allowed) and a finite x with xs[0] <= x <= xs[n-1]. The rounded
+// distances |xs[k] - x| never rise up to the last abscissa f at or below x and
+// never fall after it, so the scan's minimum lies at f or f + 1 (f + 1 then
+// stepped down to f); distances equal to the one at f (repeated abscissae, or
+// abscissae far closer together than the resolution of x) send the scan to the
+// lowest of them, and so does this search, also when f is the last abscissa.
+// `hint` carries f from one point to the next.
 inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
   const Index f = floor_index(xs, n, x, hint);
   hint = f;
-  if (f == n - 1) return f;
   const double d = std::abs(xs[f] - x);
-  if (std::abs(xs[f + 1] - x) < d) return f;
+  if (f + 1 < n && std::abs(xs[f + 1] - x) < d) return f;
   Index i = f;
   while (i > 0 && std::abs(xs[i - 1] - x) == d) --i;
   return i;
@@ -95,8 +96,8 @@ inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
 
 // Linear interpolation in the first n entries of x and y (x as the abscissae).
 // Closed interval; the bracket of the full scan, found by search where the
-// caller has established that the abscissae ascend strictly (`hint` then
-// carries the position from one point to the next).
+// caller has established that the abscissae ascend (`hint` then carries the
+// position from one point to the next).
 inline Linear linear(const double* xs, const double* ys, Index n, double x, bool ascending, Index& hint) {
   if (n == 0) return {false, 0.0};
   if (std::isnan(x)) return {true, std::numeric_limits<double>::quiet_NaN()};
@@ -128,11 +129,11 @@ inline void check_table(const Vector& x_Y, const Vector& y_Y) { check::at_least(
 
 // Table and points already transformed; `exp10` raises 10 to results inside the table.
 inline Vector linear_X(const Vector& xs, const Vector& ys, const Vector& points, bool exp10) {
-  const bool ascending = strictly_ascending(xs.data(), xs.size());
+  const bool sorted = ascending(xs.data(), xs.size());
   Index hint = 0;
   Vector r(points.size());
   for (Index k = 0; k < points.size(); ++k) {
-    const Linear l = linear(xs.data(), ys.data(), xs.size(), points[k], ascending, hint);
+    const Linear l = linear(xs.data(), ys.data(), xs.size(), points[k], sorted, hint);
     r[k] = (exp10 && l.inside) ? std::pow(10.0, l.value) : l.value;
   }
   return r;
@@ -155,7 +156,7 @@ inline Log10Table log10_table(const X& x, const Y& y, Index n) {
     t.lx[k] = std::log10(x(k));
     t.ly[k] = std::log10(y(k));
   }
-  t.ascending = strictly_ascending(t.lx.data(), n);
+  t.ascending = ascending(t.lx.data(), n);
   return t;
 }
 

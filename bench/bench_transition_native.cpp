@@ -1,12 +1,17 @@
-// Cost of the entry checks of the transition functions: each check sequence,
-// exactly as the function runs it at entry, timed alone against the whole call,
-// on the built-in data of carbon and the WHI solar spectrum. Built and run by
-// bench_transition.py.
+// Native timings of the transition functions, built and run by
+// bench_transition.py:
+//   bracket FILE  the bracket search against the full scan of all abscissae (the
+//                 same code with the search switched off) on the tables in FILE;
+//   checks        each function's entry checks, exactly as it runs them, timed
+//                 alone against its whole call, on the built-in carbon data and
+//                 the WHI solar spectrum.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <numeric>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <numeric>
 #include <plovis/plovis.hpp>
 #include <plovis/element/c_i.hpp>
 #include <plovis/element/c_ii.hpp>
@@ -59,7 +64,87 @@ BivariateList ascending(const BivariateList& l) {
   return r;
 }
 
-int main() {
+// ---------------------------------------------------------------- bracket
+
+// Whitespace-separated numbers; a table is its column count, then row 0, then row 1.
+struct Reader {
+  std::ifstream in;
+  double number() {
+    double v;
+    if (!(in >> v)) throw std::runtime_error("short data file");
+    return v;
+  }
+  Index count() { return static_cast<Index>(number()); }
+  Vector vector() {
+    Vector v(count());
+    for (Index k = 0; k < v.size(); ++k) v[k] = number();
+    return v;
+  }
+  Bivariate table() {
+    Bivariate t(2, count());
+    for (Index r = 0; r < 2; ++r)
+      for (Index c = 0; c < t.cols(); ++c) t(r, c) = number();
+    return t;
+  }
+};
+
+bool same_bits(const Matrix& a, const Matrix& b) {
+  return a.rows() == b.rows() && a.cols() == b.cols() &&
+         std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
+}
+
+int bracket(const char* path) {
+  namespace pi = transition::photoionization;
+  namespace ce = transition::collisional_excitation;
+  Reader r{std::ifstream(path)};
+  BivariateList sigma_K(r.count());
+  for (auto& t : sigma_K) t = r.table();
+  const Bivariate F = r.table();
+  const double tau = r.number();
+  const Vector T_X = r.vector(), N_e_X = r.vector();
+  VectorList g_ZK(r.count()), E_ZK(g_ZK.size());
+  std::vector<BivariateListList> f_ZKK(g_ZK.size());
+  for (std::size_t z = 0; z < g_ZK.size(); ++z) {
+    g_ZK[z] = r.vector();
+    E_ZK[z] = r.vector();
+    f_ZKK[z].assign(g_ZK[z].size(), BivariateList(g_ZK[z].size()));
+    for (auto& row : f_ZKK[z])
+      for (auto& t : row) t = r.table();
+  }
+
+  // photoionisation of one ion, every table looked up by the full scan
+  auto pi_scan = [&] {
+    pi::detail::Tables ls = pi::detail::tables(sigma_K);
+    for (auto& t : ls) t.ascending = false;
+    pi::detail::Irradiance Fi = pi::detail::irradiance(F);
+    Fi.table.ascending = false;
+    return pi::detail::rates(sigma_K, ls, Fi, tau);
+  };
+  if (!same_bits(pi_scan(), pi::R_K(sigma_K, F, tau))) throw std::runtime_error("photoionization: scan differs");
+  const double pi_search_t = best([&] { sink = pi::R_K(sigma_K, F, tau)[0]; }, 0.5);
+  const double pi_scan_t = best([&] { sink = pi_scan()[0]; }, 0.5);
+
+  auto ce_scan = [&] {
+    std::vector<ce::detail::Strengths> s = ce::detail::strengths(g_ZK, f_ZKK);
+    for (auto& ion : s)
+      for (auto& pair : ion) pair.table.ascending = false;
+    MatrixListList R(T_X.size());
+    for (Index x = 0; x < T_X.size(); ++x) R[x] = ce::detail::rates(T_X[x], N_e_X[x], g_ZK, E_ZK, s);
+    return R;
+  };
+  const MatrixListList scan = ce_scan(), search = ce::R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_ZKK);
+  for (Index x = 0; x < T_X.size(); ++x)
+    for (std::size_t z = 0; z < g_ZK.size(); ++z)
+      if (!same_bits(scan[x][z], search[x][z])) throw std::runtime_error("collisional excitation: scan differs");
+  const double ce_search_t = best([&] { sink = ce::R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_ZKK)[0][0](0, 0); }, 0.5);
+  const double ce_scan_t = best([&] { sink = ce_scan()[0][0](0, 0); }, 0.5);
+  std::printf("%.9g %.9g %.9g %.9g\n", pi_search_t, pi_scan_t, ce_search_t, ce_scan_t);
+  return 0;
+}
+
+// ---------------------------------------------------------------- checks
+
+int checks() {
   empty_call = best([] {});
   std::printf("%-52s %15s %13s %11s\n", "function (data)", "whole call", "checks", "share");
   const Bivariate F = spectrum::sun_harnel::F_lambda_vs_lambda();
@@ -146,4 +231,11 @@ int main() {
   report("collisional_deexcitation.R_KK (2 terms)", [&] { sink = tr::collisional_deexcitation::R_KK(8e3, R2, g2, E2)(1, 0); },
          [&] { tr::detail::at_least({"E_K"}, E2.size(), {"g_K"}, 2); tr::detail::covers_terms({"R_KK"}, R2, {"g_K"}, 2); });
   return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "bracket") == 0) return bracket(argv[2]);
+  if (argc == 2 && std::strcmp(argv[1], "checks") == 0) return checks();
+  std::fprintf(stderr, "usage: %s bracket FILE | checks\n", argv[0]);
+  return 2;
 }
