@@ -61,6 +61,34 @@ def test_random_ascending_tables(form, abscissae, repeats):
             assert_same_as_scalar(form, x_Y, y_Y, probe_points(rng, x_Y))
 
 
+def stepping_back(rng, n, runs, repeats):
+    """Ascending runs, each starting below where the previous one ended (as in
+    spectra assembled from overlapping bands); optionally repeated values."""
+    cuts = np.sort(rng.choice(np.arange(1, n), size=runs - 1, replace=False)) if runs > 1 else []
+    parts = []
+    for part in np.split(rng.uniform(0.1, 100.0, n), cuts):
+        part = np.sort(part)
+        if repeats and part.size > 2:
+            k = rng.integers(0, part.size - 1, size=max(1, part.size // 4))
+            part[k + 1] = part[k]
+            part = np.sort(part)
+        parts.append(part)
+    return np.concatenate(parts)
+
+
+@pytest.mark.parametrize("form", FORMS)
+@pytest.mark.parametrize("runs", [2, 3, 16, 17, 40])
+@pytest.mark.parametrize("repeats", [False, True], ids=["strict", "repeated"])
+def test_tables_that_step_back(form, runs, repeats):
+    rng = np.random.default_rng(runs + 100 * repeats)
+    for n in [runs, runs + 1, 2 * runs + 3, 300]:
+        for _ in range(4):
+            x_Y = stepping_back(rng, n, runs, repeats)
+            y_Y = rng.uniform(0.5, 50.0, n)
+            points = np.concatenate([probe_points(rng, np.sort(x_Y)), rng.choice(x_Y, 20)])
+            assert_same_as_scalar(form, x_Y, y_Y, points)
+
+
 @pytest.mark.parametrize("x_Y, y_Y, points", [
     # Abscissae far closer together than the resolution of the point: the
     # scan's rounded distances tie and it takes the lowest of them.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "check.hpp"
 #include "types.hpp"
@@ -21,14 +22,6 @@ struct Linear {
 // w * y, where a weight of exactly zero contributes nothing (so an infinite
 // ordinate at the far end of the interval cannot turn the result into NaN).
 inline double weighted(double w, double y) { return w == 0.0 ? 0.0 : w * y; }
-
-// Whether the first n abscissae ascend, repeated values allowed (which
-// excludes NaN).
-inline bool ascending(const double* xs, Index n) {
-  for (Index k = 1; k < n; ++k)
-    if (!(xs[k - 1] <= xs[k])) return false;
-  return true;
-}
 
 // Bracket of x in a table that covers it: the nearest abscissa by a full scan
 // (lowest index on ties), stepped down when above x.
@@ -94,15 +87,77 @@ inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
   return i;
 }
 
+// How a table's abscissae are ordered, found once per table: the first index
+// of each of its maximal ascending runs (repeated values allowed). Empty where
+// the lookups take the full scan: an empty table, NaN abscissae, or more runs
+// than a search over each of them is worth.
+struct Order {
+  std::vector<Index> runs;
+};
+
+inline Order order(const double* xs, Index n) {
+  constexpr std::size_t max_runs = 16;
+  Order o;
+  if (n == 0) return o;
+  o.runs.push_back(0);
+  for (Index k = 0; k < n; ++k) {
+    if (std::isnan(xs[k])) return Order{};
+    if (k > 0 && xs[k] < xs[k - 1]) {
+      if (o.runs.size() == max_runs) return Order{};
+      o.runs.push_back(k);
+    }
+  }
+  return o;
+}
+
+// The full scan's bracket for a table that steps back between ascending runs
+// (starts `runs`) and a finite x: the scan takes the lowest index of the
+// smallest distance, which is the lowest index of the smallest of the runs'
+// own minima, each found by search as in bracket_sorted; then it steps down
+// when that abscissa lies above x.
+inline Index bracket_runs(const double* xs, Index n, double x, const std::vector<Index>& runs) {
+  Index best = -1;
+  double best_d = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const Index a = runs[r], b = r + 1 < runs.size() ? runs[r + 1] : n;  // the run is [a, b)
+    Index i = a;
+    double d = std::abs(xs[a] - x);
+    if (xs[a] <= x) {
+      const Index f = static_cast<Index>(std::upper_bound(xs + a, xs + b, x) - xs) - 1;
+      d = std::abs(xs[f] - x);
+      const double d1 = f + 1 < b ? std::abs(xs[f + 1] - x) : d;
+      if (d1 < d) {
+        i = f + 1;
+        d = d1;
+      } else {
+        i = f;
+        while (i > a && std::abs(xs[i - 1] - x) == d) --i;
+      }
+    }
+    if (best < 0 || d < best_d) {
+      best = i;
+      best_d = d;
+    }
+  }
+  if (xs[best] > x) --best;
+  return best;
+}
+
 // Linear interpolation in the first n entries of x and y (x as the abscissae).
 // Closed interval; the bracket of the full scan, found by search where the
-// caller has established that the abscissae ascend (`hint` then carries the
-// position from one point to the next).
-inline Linear linear(const double* xs, const double* ys, Index n, double x, bool ascending, Index& hint) {
+// caller has found the order of the abscissae (`hint` then carries the position
+// from one point to the next in an ascending table).
+inline Linear linear(const double* xs, const double* ys, Index n, double x, const Order& order, Index& hint) {
   if (n == 0) return {false, 0.0};
   if (std::isnan(x)) return {true, std::numeric_limits<double>::quiet_NaN()};
   if (x < xs[0] || x > xs[n - 1]) return {false, 0.0};
-  Index i = (ascending && std::isfinite(x)) ? bracket_sorted(xs, n, x, hint) : bracket_scan(xs, n, x);
+  Index i;
+  if (order.runs.empty() || !std::isfinite(x))
+    i = bracket_scan(xs, n, x);
+  else if (order.runs.size() == 1)
+    i = bracket_sorted(xs, n, x, hint);
+  else
+    i = bracket_runs(xs, n, x, order.runs);
   // Repeated abscissae: a point on the repeated value takes the first of them;
   // a point above it is interpolated in the interval that holds it.
   while (i + 1 < n && xs[i + 1] == xs[i]) {
@@ -116,7 +171,7 @@ inline Linear linear(const double* xs, const double* ys, Index n, double x, bool
 
 inline Linear linear(const double* xs, const double* ys, Index n, double x) {
   Index hint = 0;
-  return linear(xs, ys, n, x, false, hint);
+  return linear(xs, ys, n, x, Order{}, hint);
 }
 
 inline Vector log10(const Vector& v) {
@@ -129,11 +184,11 @@ inline void check_table(const Vector& x_Y, const Vector& y_Y) { check::at_least(
 
 // Table and points already transformed; `exp10` raises 10 to results inside the table.
 inline Vector linear_X(const Vector& xs, const Vector& ys, const Vector& points, bool exp10) {
-  const bool sorted = ascending(xs.data(), xs.size());
+  const Order o = order(xs.data(), xs.size());
   Index hint = 0;
   Vector r(points.size());
   for (Index k = 0; k < points.size(); ++k) {
-    const Linear l = linear(xs.data(), ys.data(), xs.size(), points[k], sorted, hint);
+    const Linear l = linear(xs.data(), ys.data(), xs.size(), points[k], o, hint);
     r[k] = (exp10 && l.inside) ? std::pow(10.0, l.value) : l.value;
   }
   return r;
@@ -143,7 +198,7 @@ inline Vector linear_X(const Vector& xs, const Vector& ys, const Vector& points,
 // each evaluation equals what interp1d_log10xy yields for that point.
 struct Log10Table {
   Vector lx, ly;
-  bool ascending = false;
+  Order order;
 };
 
 // From the first n entries of x and y (Eigen vectors or rows).
@@ -156,13 +211,13 @@ inline Log10Table log10_table(const X& x, const Y& y, Index n) {
     t.lx[k] = std::log10(x(k));
     t.ly[k] = std::log10(y(k));
   }
-  t.ascending = ascending(t.lx.data(), n);
+  t.order = order(t.lx.data(), n);
   return t;
 }
 
 // At a point given by its log10 `lx`; `hint` as for `linear`.
 inline double log10xy_at(const Log10Table& t, double lx, Index& hint) {
-  const Linear l = linear(t.lx.data(), t.ly.data(), t.lx.size(), lx, t.ascending, hint);
+  const Linear l = linear(t.lx.data(), t.ly.data(), t.lx.size(), lx, t.order, hint);
   return l.inside ? std::pow(10.0, l.value) : l.value;
 }
 
