@@ -2,6 +2,8 @@
 
 import collections
 import math
+import os
+import sys
 import re
 
 import numpy as np
@@ -365,3 +367,19 @@ def test_photoionisation_rate_of_the_ground_term(sigma):
         pytest.skip("built-in spectra not registered")
     R = plovis.transition.photoionization.R_K(sigma, spectrum.F_lambda_vs_lambda(), 0.0)
     assert np.isfinite(R).all() and R[0] > 0
+
+
+def test_tables_rebuild_from_the_reference_data(tmp_path):
+    import subprocess
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    # the reference tables live beside the repository (or its work tree), not in it
+    found = [p for p in (os.path.join(root, *up, "shared", "data", "c_i") for up in ([".."], ["..", ".."]))
+             if os.path.isdir(p)]
+    if not found:
+        pytest.skip("reference data not present")
+    source = found[0]
+    subprocess.run([sys.executable, os.path.join(root, "tools", "import_c_i.py"), source, str(tmp_path)],
+                   check=True, capture_output=True)
+    for name in sorted(os.listdir(tmp_path)):
+        with open(tmp_path / name) as built, open(os.path.join(root, "data", "c_i", name)) as stored:
+            assert built.read() == stored.read(), name

@@ -2,6 +2,8 @@
 
 import collections
 import math
+import os
+import sys
 
 import numpy as np
 import pytest
@@ -212,3 +214,19 @@ def test_lte_and_rates_from_built_in_data(sigma):
     assert n[1] / n[0] == pytest.approx(2 / 6 * math.exp(-E_LISTED[1] / (8.617333262e-5 * 1e4)), rel=1e-12)
     R = plovis.transition.collisional_excitation.R_KK(1e4, 1e3, c.g_K(), c.E_K(), c.f_vs_T_KK())
     assert np.isfinite(R).all() and (R >= 0).all() and R[0, 1] > 0
+
+
+def test_tables_rebuild_from_the_reference_data(tmp_path):
+    import subprocess
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    # the reference tables live beside the repository (or its work tree), not in it
+    found = [p for p in (os.path.join(root, *up, "shared", "data", "c_ii") for up in ([".."], ["..", ".."]))
+             if os.path.isdir(p)]
+    if not found:
+        pytest.skip("reference data not present")
+    source = found[0]
+    subprocess.run([sys.executable, os.path.join(root, "tools", "import_c_ii.py"), source, str(tmp_path)],
+                   check=True, capture_output=True)
+    for name in sorted(os.listdir(tmp_path)):
+        with open(tmp_path / name) as built, open(os.path.join(root, "data", "c_ii", name)) as stored:
+            assert built.read() == stored.read(), name
