@@ -70,12 +70,17 @@ special = st.sampled_from([0.0, -0.0, 1.0, -1.0, np.nan, np.inf, -np.inf, 1e308,
 values = st.one_of(st.floats(1e-3, 1e5), special, st.floats(allow_nan=True, allow_infinity=True))
 
 
+def consistent_or_any(n, upper):
+    """Mostly the shared size n, so that many calls get past the size checks."""
+    return st.one_of(st.just(n), st.just(n), st.just(n), st.just(n), st.integers(0, upper))
+
+
 @st.composite
 def argument(draw, leaf, depth, n):
     if depth > 0:
-        length = draw(st.one_of(st.just(n), st.integers(0, 3)))
+        length = draw(consistent_or_any(n, 3))
         return [draw(argument(leaf, depth - 1, n)) for _ in range(length)]
-    size = lambda: draw(st.one_of(st.just(n), st.integers(0, 4)))  # noqa: E731
+    size = lambda: draw(consistent_or_any(n, 4))  # noqa: E731
     if leaf == "float":
         return draw(values)
     if leaf == "int":
@@ -91,7 +96,7 @@ def argument(draw, leaf, depth, n):
             x = sorted(x, reverse=order == "descending")
         return np.array([x, [draw(values) for _ in range(m)]], dtype=float).reshape(2, m)
     rows = size()
-    cols = draw(st.one_of(st.just(rows), st.integers(0, 4)))
+    cols = draw(consistent_or_any(rows, 4))
     return np.array([draw(values) for _ in range(rows * cols)], dtype=float).reshape(rows, cols)
 
 

@@ -6,6 +6,7 @@
 #include "math.hpp"
 #include "optics.hpp"
 #include "population.hpp"
+#include "spectrum.hpp"
 #include "thermodynamics.hpp"
 #include "transition.hpp"
 #include "types.hpp"
