@@ -361,12 +361,15 @@ def test_collisional_rates_from_built_in_tables(upsilon):
     assert R[0, 1] > 0
 
 
-def test_photoionisation_rate_of_the_ground_term(sigma):
-    spectrum = plovis.spectrum.sun_harnel
-    if not hasattr(spectrum, "F_lambda_vs_lambda"):
-        pytest.skip("built-in spectra not registered")
-    R = plovis.transition.photoionization.R_K(sigma, spectrum.F_lambda_vs_lambda(), 0.0)
-    assert np.isfinite(R).all() and R[0] > 0
+def test_photoionisation_rates_with_a_built_in_spectrum(sigma):
+    # The tables are stored from the highest frequency down; the rate
+    # interpolates in ascending abscissae, so it is given each table reversed.
+    spectrum = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()
+    ascending = [t[:, ::-1] for t in sigma]
+    R = plovis.transition.photoionization.R_K(ascending, spectrum, 0.0)
+    assert R.shape == (158,) and np.isfinite(R).all() and (R >= 0).all()
+    assert R[0] > 0 and R[0] == R[1] == R[2]
+    assert plovis.transition.photoionization.R_ik(ascending[0], spectrum, 1.0) == pytest.approx(R[0] / math.e)
 
 
 def test_tables_rebuild_from_the_reference_data(tmp_path):
