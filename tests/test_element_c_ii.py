@@ -1,6 +1,5 @@
 """Built-in data of singly ionised carbon, plovis.element.c_ii."""
 
-import collections
 import math
 import os
 import sys

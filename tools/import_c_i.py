@@ -558,15 +558,10 @@ SIGMA_MIN, NU_MIN = 5.77e-23, 5.13527e13
 WINDOWS_FROM = 87
 
 
-def nu_of_eV(E):
-    """Frequency of a photon energy in eV: 2.417944e14 s-1 per eV (1 Ry =
-    13.605693 eV = 3.28978e15 s-1, the scale of the Opacity Project)."""
-    return E * 2.417944e14
-
-
 def nu_text(E):
-    """Frequency of a photon energy (the decimal text of the table, eV), exact
-    in decimal arithmetic and cut to six significant digits."""
+    """Frequency of a photon energy (the decimal text of the table, eV):
+    2.417944e14 s-1 per eV (1 Ry = 13.605693 eV = 3.28978e15 s-1, the scale of
+    the Opacity Project), exact in decimal arithmetic, cut to six digits."""
     from decimal import ROUND_DOWN, Decimal
     nu = Decimal(E) * Decimal("2.417944e14")
     q = Decimal(1).scaleb(nu.adjusted() - 5)
