@@ -208,3 +208,19 @@ def test_johnson_rate_is_the_maxwellian_average_of_its_cross_section():
     integrand = lambda U: sigma(U) * v(U) * 2 / math.sqrt(math.pi) * kT**-1.5 * math.sqrt(U * dE) * math.exp(-U * dE / kT) * dE  # noqa: E731
     q = integrate.quad(integrand, 1, np.inf, limit=200)[0]
     assert am.johnson_rate(n, n2, T) == pytest.approx(q, rel=1e-6)
+
+
+def test_tables_rebuild_from_the_reference_data(tmp_path):
+    import subprocess
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    # the reference tables live beside the repository (or its work tree), not in it
+    found = [p for p in (os.path.join(root, *up, "shared", "data", "h_i") for up in ([".."], ["..", ".."]))
+             if os.path.isdir(p)]
+    if not found:
+        pytest.skip("reference data not present")
+    source = found[0]
+    subprocess.run([sys.executable, os.path.join(root, "tools", "import_h_i.py"), source, str(tmp_path)],
+                   check=True, capture_output=True)
+    for name in sorted(os.listdir(tmp_path)):
+        with open(tmp_path / name) as built, open(os.path.join(root, "data", "h_i", name)) as stored:
+            assert built.read() == stored.read(), name

@@ -519,6 +519,10 @@ BLOCK_TO_K = {1: [0, 1, 2], 4: [3], 5: [4], 6: [5], 7: [6, 7, 8], 10: [9], 11: [
               39: [34], 40: [35, 36, 37]}
 # Terms whose tables leave out the point 0.0674 eV above threshold of the block.
 DROP_SECOND = set(range(12, 16)) | set(range(22, 38))
+# Listed points of TOPbase tables whose frequency differs in the last digit from
+# the conversion (taken as listed).
+TOPBASE_LISTED = {0: [("3.86314e15", "3.35e-17")], 1: [("3.86314e15", "3.35e-17")],
+                  2: [("3.86314e15", "3.35e-17")]}
 # One further point of the 2s 2p3 5So table, beyond the block's energies.
 EXTRA_POINT = {5: ("2.44693e16", "6.47e-23")}
 
@@ -554,15 +558,10 @@ SIGMA_MIN, NU_MIN = 5.77e-23, 5.13527e13
 WINDOWS_FROM = 87
 
 
-def nu_of_eV(E):
-    """Frequency of a photon energy in eV: 2.417944e14 s-1 per eV (1 Ry =
-    13.605693 eV = 3.28978e15 s-1, the scale of the Opacity Project)."""
-    return E * 2.417944e14
-
-
 def nu_text(E):
-    """Frequency of a photon energy (the decimal text of the table, eV), exact
-    in decimal arithmetic and cut to six significant digits."""
+    """Frequency of a photon energy (the decimal text of the table, eV):
+    2.417944e14 s-1 per eV (1 Ry = 13.605693 eV = 3.28978e15 s-1, the scale of
+    the Opacity Project), exact in decimal arithmetic, cut to six digits."""
     from decimal import ROUND_DOWN, Decimal
     nu = Decimal(E) * Decimal("2.417944e14")
     q = Decimal(1).scaleb(nu.adjusted() - 5)
@@ -584,6 +583,12 @@ def topbase_tables(blocks):
                 del p[1]
                 del texts[1]
             table = [(nu_text(t), am.sci(s, 3)) for (e, s), t in zip(reversed(p), reversed(texts))]
+            for nu, sg in TOPBASE_LISTED.get(k, ()):
+                hits = [n for n, (a, b) in enumerate(table)
+                        if b == sg and abs(float(a) / float(nu) - 1) < 1e-5]
+                if len(hits) != 1:
+                    raise SystemExit(f"term {k}: listed point {nu} not found once")
+                table[hits[0]] = (nu, sg)
             if k in EXTRA_POINT:
                 table.append(EXTRA_POINT[k])
             out[k] = table

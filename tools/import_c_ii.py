@@ -356,6 +356,10 @@ LAST_GIVEN = {1: ("6.04396e15", "9.76e-18"), 4: ("3.48635e15", "4.59e-19"),
               12: ("1.35073e15", "1.47e-20"), 13: ("1.04715e15", "1.35e-18"),
               44: ("1.78541e15", "4.48e-18")}
 LAST_FROM_FIRST_OF = {32: 24, 54: 50, 55: 50}
+# Listed frequencies that differ in the last digit from the conversion: the
+# first column of term 50's table, and the last (added) column of term 66's.
+FIRST_NU_LISTED = {50: "3.19861e16"}
+LAST_NU_LISTED = {66: "1.41197e14"}
 # Points beyond the block that a table holds.
 EXTRA = {10: 2}
 
@@ -377,6 +381,8 @@ def cross_sections(blocks):
     for lev, ks in BLOCK_TO_K.items():
         th, pts = by_level[lev]
         table = [(nu_text(t), am.sci(s, 3)) for e, s, t in reversed(pts)]
+        if ks[0] in FIRST_NU_LISTED:
+            table[0] = (FIRST_NU_LISTED[ks[0]], table[0][1])
         base[ks[0]] = (th, table)
     out = {}
     for k0, (th, table) in base.items():
@@ -386,12 +392,13 @@ def cross_sections(blocks):
         elif k0 not in LAST_FROM_FIRST_OF and not any(k in LAST_FROM_FIRST_OF for k in BLOCK_TO_K_INV[k0]):
             n = EXTRA.get(k0, 1)
             nu_low, s_low = float(t[-1][0]), float(t[-1][1])
-            nu_th = nu_of_eV(th)
+            nu_th = float(LAST_NU_LISTED.get(k0, nu_of_eV(th)))
             if not nu_th < nu_low:
                 raise SystemExit(f"term {k0}: block does not start above its threshold")
             for m in range(1, n + 1):
                 nu = nu_low * (nu_th / nu_low) ** (m / n)
-                t.append((am.sci(nu, 6), am.sci(s_low * (nu_low / nu) ** 3, 3)))
+                text = LAST_NU_LISTED[k0] if (k0 in LAST_NU_LISTED and m == n) else am.sci(nu, 6)
+                t.append((text, am.sci(s_low * (nu_low / nu) ** 3, 3)))
         for k in BLOCK_TO_K_INV[k0]:
             out[k] = list(t)
     for k, src in LAST_FROM_FIRST_OF.items():

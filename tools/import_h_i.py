@@ -126,19 +126,16 @@ def upsilon_rows():
 
 def read_chianti_f(path):
     """Multiplet oscillator strengths n -> n' summed from the CHIANTI gf values."""
-    levels_n = {}
     gf = {}
     with open(path) as fh:
         for line in fh:
             if line.strip() == "-1":
                 break
-            lo, up = int(line[0:5]), int(line[5:10])
             g = float(line[25:40])
             labels = line[55:].split("-")
             if g == 0.0 or len(labels) != 2:
                 continue
             n_lo, n_up = int(labels[0].strip()[0]), int(labels[1].strip()[0])
-            levels_n[lo], levels_n[up] = n_lo, n_up
             gf[(n_lo, n_up)] = gf.get((n_lo, n_up), 0.0) + g
     return {k: v / (2 * k[0] ** 2) for k, v in gf.items()}
 
