@@ -115,9 +115,9 @@ int bracket(const char* path) {
   // photoionisation of one ion, every table looked up by the full scan
   auto pi_scan = [&] {
     pi::detail::Tables ls = pi::detail::tables(sigma_K);
-    for (auto& t : ls) t.order.runs.clear();
+    for (auto& t : ls) t.order.runs = 0;
     pi::detail::Irradiance Fi = pi::detail::irradiance(F);
-    Fi.table.order.runs.clear();
+    Fi.table.order.runs = 0;
     return pi::detail::rates(sigma_K, ls, Fi, tau);
   };
   if (!same_bits(pi_scan(), pi::R_K(sigma_K, F, tau))) throw std::runtime_error("photoionization: scan differs");
@@ -127,7 +127,7 @@ int bracket(const char* path) {
   auto ce_scan = [&] {
     std::vector<ce::detail::Strengths> s = ce::detail::strengths(g_ZK, f_ZKK);
     for (auto& ion : s)
-      for (auto& pair : ion) pair.table.order.runs.clear();
+      for (auto& pair : ion) pair.table.order.runs = 0;
     MatrixListList R(T_X.size());
     for (Index x = 0; x < T_X.size(); ++x) R[x] = ce::detail::rates(T_X[x], N_e_X[x], g_ZK, E_ZK, s);
     return R;

@@ -88,24 +88,25 @@ inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
 }
 
 // How a table's abscissae are ordered, found once per table: the first index
-// of each of its maximal ascending runs (repeated values allowed). Empty where
+// of each of its maximal ascending runs (repeated values allowed). No runs where
 // the lookups take the full scan: an empty table, NaN abscissae, or more runs
 // than a search over each of them is worth.
 struct Order {
-  std::vector<Index> runs;
+  static constexpr int max_runs = 16;
+  int runs = 0;
+  std::vector<Index> starts;  // filled only for two runs or more
 };
 
 inline Order order(const double* xs, Index n) {
-  constexpr std::size_t max_runs = 16;
   Order o;
-  if (n == 0) return o;
-  o.runs.push_back(0);
-  for (Index k = 0; k < n; ++k) {
-    if (std::isnan(xs[k])) return Order{};
-    if (k > 0 && xs[k] < xs[k - 1]) {
-      if (o.runs.size() == max_runs) return Order{};
-      o.runs.push_back(k);
-    }
+  if (n == 0 || std::isnan(xs[0])) return o;
+  o.runs = 1;
+  for (Index k = 1; k < n; ++k) {
+    if (xs[k - 1] <= xs[k]) continue;
+    if (std::isnan(xs[k]) || o.runs == Order::max_runs) return Order{};  // (xs[k - 1] is not NaN)
+    if (o.starts.empty()) o.starts.push_back(0);
+    o.starts.push_back(k);
+    ++o.runs;
   }
   return o;
 }
@@ -115,11 +116,11 @@ inline Order order(const double* xs, Index n) {
 // smallest distance, which is the lowest index of the smallest of the runs'
 // own minima, each found by search as in bracket_sorted; then it steps down
 // when that abscissa lies above x.
-inline Index bracket_runs(const double* xs, Index n, double x, const std::vector<Index>& runs) {
+inline Index bracket_runs(const double* xs, Index n, double x, const Order& order) {
   Index best = -1;
   double best_d = 0;
-  for (std::size_t r = 0; r < runs.size(); ++r) {
-    const Index a = runs[r], b = r + 1 < runs.size() ? runs[r + 1] : n;  // the run is [a, b)
+  for (int r = 0; r < order.runs; ++r) {
+    const Index a = order.starts[r], b = r + 1 < order.runs ? order.starts[r + 1] : n;  // the run is [a, b)
     Index i = a;
     double d = std::abs(xs[a] - x);
     if (xs[a] <= x) {
@@ -152,12 +153,12 @@ inline Linear linear(const double* xs, const double* ys, Index n, double x, cons
   if (std::isnan(x)) return {true, std::numeric_limits<double>::quiet_NaN()};
   if (x < xs[0] || x > xs[n - 1]) return {false, 0.0};
   Index i;
-  if (order.runs.empty() || !std::isfinite(x))
+  if (order.runs == 0 || !std::isfinite(x))
     i = bracket_scan(xs, n, x);
-  else if (order.runs.size() == 1)
+  else if (order.runs == 1)
     i = bracket_sorted(xs, n, x, hint);
   else
-    i = bracket_runs(xs, n, x, order.runs);
+    i = bracket_runs(xs, n, x, order);
   // Repeated abscissae: a point on the repeated value takes the first of them;
   // a point above it is interpolated in the interval that holds it.
   while (i + 1 < n && xs[i + 1] == xs[i]) {
