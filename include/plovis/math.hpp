@@ -111,8 +111,8 @@ inline Order order(const double* xs, Index n) {
   return o;
 }
 
-// The full scan's bracket for a table that steps back between ascending runs
-// (starts `runs`) and a finite x: the scan takes the lowest index of the
+// The full scan's bracket for a table that steps back between the ascending
+// runs of `order`, and a finite x: the scan takes the lowest index of the
 // smallest distance, which is the lowest index of the smallest of the runs'
 // own minima, each found by search as in bracket_sorted; then it steps down
 // when that abscissa lies above x.
