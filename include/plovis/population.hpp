@@ -59,9 +59,7 @@ namespace saha_ionization_equation {
 
 // Partition function of each stage: U_z = sum_k g_k exp(-E_k / kT).
 inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
-  check::at_least("E_ZK", static_cast<Index>(E_ZK.size()), "g_ZK", static_cast<Index>(g_ZK.size()));
-  for (std::size_t z = 0; z < g_ZK.size(); ++z)
-    check::at_least("E_ZK entry", E_ZK[z].size(), "its g_ZK entry", g_ZK[z].size());
+  boltzmann_distribution::detail::check_ions(g_ZK, E_ZK);
   const Index Z = static_cast<Index>(g_ZK.size());
   Vector U(Z);
   for (Index z = 0; z < Z; ++z) {
@@ -75,10 +73,9 @@ inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList&
 // N_z / (N_{z+1} N_e) in cm3; the last entry, and that of a stage without terms, is 0.
 inline Vector Phi_Z(const double& T, const Vector& I_Z, const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index Z = I_Z.size();
-  if (Z >= 2) check::at_least("g_ZK", static_cast<Index>(g_ZK.size()), "I_Z", Z);
-  Vector Phi = Vector::Zero(Z);
-  if (Z < 2) return Phi;
+  check::same_size("g_ZK", static_cast<Index>(g_ZK.size()), "I_Z", Z);
   const Vector U = Sigma_Z(T, g_ZK, E_ZK);
+  Vector Phi = Vector::Zero(Z);
   // Thermal de Broglie wavelength of the electron, sqrt(h^2 / (2 pi m_e k T)), in cm.
   const double lambda = std::sqrt(1.710374729173795e-29 / (T * 3.078444719053665e-19));
   for (Index z = 0; z + 1 < Z; ++z) {
@@ -145,9 +142,17 @@ inline Vector log_N_Z(const double& T, const double& N_e, const Vector& I_Z, con
                                                : log_U[z] - log_U[z + 1] + log_lambda3_2 + I_Z[z] / kT;
     log_Pi[z] = log_Pi[z + 1] + (log_N_e + log_Phi);
   }
-  const double log_Sigma = log_sum_exp(log_Pi);
+  // Shifted by the largest log Pi and normalised by the sum of the shifted
+  // terms, so that the fractions sum to 1 to rounding.
+  double m = -std::numeric_limits<double>::infinity();
+  for (Index z = 0; z < Z; ++z) m = std::max(m, log_Pi[z]);
   Vector N(Z);
-  for (Index z = 0; z < Z; ++z) N[z] = std::exp(log_Pi[z] - log_Sigma);
+  double s = 0.0;
+  for (Index z = 0; z < Z; ++z) {
+    N[z] = std::exp(log_Pi[z] - m);
+    s += N[z];
+  }
+  for (Index z = 0; z < Z; ++z) N[z] = N[z] / s;
   return N;
 }
 
@@ -158,14 +163,16 @@ inline double Sigma_Pi(const double& T, const double& N_e, const Vector& I_Z, co
   return detail::sum_ascending(Pi_Z(T, N_e, I_Z, g_ZK, E_ZK));
 }
 
-// Stage fractions Pi_z / Sigma_Pi. Where that quotient is not finite (inf / inf
-// at low temperature) the same fractions are computed in logarithms.
+// Stage fractions Pi_z / Sigma_Pi. Where the sum or a quotient is not finite
+// (at low temperature the products overflow: inf / inf, or finite products
+// whose sum overflows and would give all zeros) the same fractions are computed
+// in logarithms.
 inline Vector N_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
                   const VectorList& E_ZK) {
   const Vector Pi = Pi_Z(T, N_e, I_Z, g_ZK, E_ZK);
   const double Sigma = detail::sum_ascending(Pi);
   Vector N(Pi.size());
-  bool finite = true;
+  bool finite = std::isfinite(Sigma);
   for (Index z = 0; z < Pi.size(); ++z) {
     N[z] = Pi[z] / Sigma;
     finite = finite && std::isfinite(N[z]);
@@ -275,8 +282,13 @@ inline Matrix S_KK(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const
 inline Matrix Q_KK(const Matrix& S_KK) {
   check::square("S_KK", S_KK.rows(), S_KK.cols(), S_KK.rows());
   Matrix Q = S_KK.transpose();
-  Q.diagonal().setZero();
-  for (Index a = 0; a < Q.cols(); ++a) Q(a, a) = -Q.col(a).sum();  // column a of Q is row a of S
+  for (Index a = 0; a < Q.cols(); ++a) {
+    // Column a of Q is row a of S; its rates out of term a, in ascending order.
+    double out = 0.0;
+    for (Index b = 0; b < Q.rows(); ++b)
+      if (b != a) out += Q(b, a);
+    Q(a, a) = -out;
+  }
   return Q;
 }
 
