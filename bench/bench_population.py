@@ -4,8 +4,16 @@ Compares `n_t_plus_Delta_t_XZK` (rate matrix, rate-equation matrix, explicit
 inverse through partial-pivot LU and the product, plus the conversion of the
 argument lists) with `numpy.linalg.inv` of the same I - Q dt at every point.
 
-    PYTHONPATH=build python bench/bench_population.py
+Then builds and runs check_cost.cpp (plain C++, no Python), which times the
+size checks at the entry of the non-LTE step, the cooling functions and the
+LTE populations alone against the whole call.
+
+    PYTHONPATH=build python bench/bench_population.py [--no-checks]
 """
+import os
+import subprocess
+import sys
+import tempfile
 import time
 
 import numpy as np
@@ -68,5 +76,27 @@ def main():
     print(f"largest relative difference from numpy's inverse times p: {err:.1e}")
 
 
+def eigen_include():
+    for p in sys.path:
+        d = os.path.join(p, "cmeel.prefix", "include", "eigen3")
+        if os.path.isdir(d):
+            return d
+    return "/usr/include/eigen3"
+
+
+def check_cost():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    with tempfile.TemporaryDirectory() as tmp:
+        exe = os.path.join(tmp, "check_cost")
+        subprocess.run(["g++", "-std=c++17", "-O2", "-DNDEBUG", "-I", os.path.join(root, "include"), "-I",
+                        eigen_include(), os.path.join(root, "bench", "check_cost.cpp"), "-o", exe], check=True)
+        print()
+        print("entry checks alone against the whole call (C++):")
+        sys.stdout.flush()
+        subprocess.run([exe, "7"], check=True)
+
+
 if __name__ == "__main__":
     main()
+    if "--no-checks" not in sys.argv:
+        check_cost()
