@@ -76,6 +76,22 @@ def main():
     print(f"largest relative difference from numpy's inverse times p: {err:.1e}")
 
 
+def cooling_from_python():
+    """The cooling calls of check_cost.cpp, from Python (argument conversion included)."""
+    cf = plovis.thermodynamics.cooling_function
+    rng = np.random.default_rng(1)
+    X, sizes = 100000, [5, 3, 1]
+    E_ZK = [np.sort(rng.random(k)) for k in sizes]
+    n_XZK = [[rng.random(k) for k in sizes] for _ in range(X)]
+    R_XZKK = [[rng.random((k, k)) for k in sizes] for _ in range(X)]
+    x_X = np.zeros(X)
+    t_ZX = best(lambda: cf.Lambda_ZX(x_X, n_XZK, R_XZKK, E_ZK))
+    n_XK = [n[0] for n in n_XZK]
+    R_XKK = [R[0] for R in R_XZKK]
+    t_X = best(lambda: cf.Lambda_X(x_X, n_XK, R_XKK, E_ZK[0]))
+    print(f"from Python: Lambda_ZX, K = 5+3+1, X = {X}: {t_ZX:.3e} s; Lambda_X, K = 5, X = {X}: {t_X:.3e} s")
+
+
 def eigen_include():
     for p in sys.path:
         d = os.path.join(p, "cmeel.prefix", "include", "eigen3")
@@ -100,3 +116,4 @@ if __name__ == "__main__":
     main()
     if "--no-checks" not in sys.argv:
         check_cost()
+        cooling_from_python()
