@@ -22,6 +22,36 @@ TREE = {
 }
 
 
+FUNCTIONS = {
+    "math": {
+        "cauchy_lorentz_distribution": "P_X", "interp1d_linear": "f f_X", "interp1d_log10x": "f f_X",
+        "interp1d_log10xy": "f f_X", "interp1d_log10y": "f f_X", "interp1d_nearest": "f f_X",
+        "maxwell_boltzmann_distribution": "P_v_X", "normal_distribution": "P_X", "trapezoid": "F_dx F",
+        "voigt_function_tasitsiomi": "H_X", "voigt_function": "H_X", "voigt_profile": "V_E",
+    },
+    "optics": {
+        "absorption_coefficient": "alpha_nu_E alpha_nu_XE", "doppler_line_width": "Delta_nu_D_X",
+        "natural_line_width": "Delta_nu_L", "optical_depth": "tau tau_E",
+    },
+    "population": {
+        "balance_equation": "Q_KK P_KK p_t_plus_Delta_t_K p_K S_KK n_t_plus_Delta_t_ZK n_t_plus_Delta_t_XZK",
+        "boltzmann_distribution": "n_K n_ZK n_XZK",
+        "saha_ionization_equation": "Sigma_Z Phi_Z Pi_Z Sigma_Pi N_Z n_ZK n_XZK",
+    },
+    "spectrum": {name: "E_q_lambda_vs_lambda F_lambda_vs_lambda" for name in TREE["spectrum"].split()},
+    "thermodynamics": {
+        "cooling_function": "Lambda Lambda_X Lambda_ZX", "cooling_rate_approximation": "L_X",
+        "cooling_rate": "L L_X L_ZX", "heating_rate": "H H_X H_ZX",
+    },
+    "transition": {
+        "collisional_deexcitation": "R_x_z_ji R_KK R_ZKK R_XZKK", "collisional_excitation": "R_ij R_KK R_ZKK R_XZKK",
+        "collisional_ionization": "R_ik R_K R_ZK R_XZK", "photoexcitation_lorentz": "R_ij R_KK R_ZKK R_XZKK",
+        "photoionization": "R_ik R_K R_ZK R_XZK", "radiative_recombination": "R_ZK R_XZK",
+        "spontaneous_emission": "R_ji R_KK R_ZKK R_XZKK", "three_body_recombination": "R_ZK R_XZK",
+    },
+}
+
+
 def submodules(module):
     return [k for k, v in vars(module).items() if type(v) is type(plovis) and not k.startswith("__")]
 
@@ -35,6 +65,17 @@ def test_tree_in_creation_order():
     assert submodules(plovis.element) == IONS
     for top, names in TREE.items():
         assert submodules(getattr(plovis, top)) == names.split()
+
+
+def test_every_function_in_definition_order():
+    total = 0
+    for top, quantities in FUNCTIONS.items():
+        for name, functions in quantities.items():
+            node = getattr(getattr(plovis, top), name)
+            defined = [k for k, v in vars(node).items() if callable(v) and not k.startswith("__")]
+            assert defined == functions.split(), f"{top}.{name}"
+            total += len(defined)
+    assert total == 105
 
 
 def test_nodes_are_registered_under_qualified_names():

@@ -29,5 +29,22 @@ int main() {
   } catch (const std::invalid_argument&) {
     expect(true, "short y_Y rejected");
   }
+
+  // Built-in data into the rates and populations, as a Python user would chain them.
+  namespace h_i = plovis::element::h_i;
+  const Vector g = h_i::g_K(), E = h_i::E_K();
+  const plovis::Matrix f = h_i::oscillator_strengths_doppler::f_KK();
+  const plovis::Matrix A = plovis::transition::spontaneous_emission::R_KK(f, g, E);
+  // n = 2 holds 2s and 2p (g = 8); only 2p (g = 6) decays, at 6.265e8 s-1.
+  expect(std::abs(A(1, 0) / (6.265e8 * 6 / 8) - 1) < 2e-3, "Lyman alpha Einstein A from built-in H I data");
+  const Vector n = plovis::population::boltzmann_distribution::n_K(1e4, g, E);
+  expect(std::abs(n.sum() - 1) < 1e-12, "Boltzmann fractions of H I sum to 1");
+  Vector I_Z(2);
+  I_Z << h_i::I(), plovis::element::h_ii::I();
+  const Vector N = plovis::population::saha_ionization_equation::N_Z(
+      1e4, 1e10, I_Z, {g, plovis::element::h_ii::g_K()}, {E, plovis::element::h_ii::E_K()});
+  expect(N.size() == 2 && std::abs(N.sum() - 1) < 1e-12 && N[1] > 0.99, "Saha fractions of hydrogen");
+  const auto sun = plovis::spectrum::sun_harnel::F_lambda_vs_lambda();
+  expect(sun.cols() == 2401 && sun(0, 0) > 0, "built-in solar spectrum");
   return failures == 0 ? 0 : 1;
 }

@@ -50,6 +50,7 @@ Fixed<N> fixed_of(const double* x, const double* y) {{
   return t;
 }}
 
+{cooling_grid}
 }}  // namespace plovis::element::table
 """
 
@@ -90,9 +91,8 @@ def _lambda_vs_T(table, grid):
         "// Cooling efficiency: row 0 temperature in K (the shared grid), row 1\n"
         "// cooling efficiency in erg s-1 cm3, one column per temperature.\n"
         f"inline Fixed<{n}> Lambda_vs_T() {{\n"
-        + emit.array("double", "T", grid)
         + emit.array("double", "Lambda", values)
-        + f"  return table::fixed_of<{n}>(T, Lambda);\n}}\n"
+        + f"  return table::fixed_of<{n}>(table::T_cooling, Lambda);\n}}\n"
     )
 
 
@@ -331,7 +331,16 @@ def generate(data_dir, out_root):
     """Writes the ion headers under out_root; returns {path: written?} of every file it produces."""
     produced = {}
     names = ions(data_dir)
-    texts = {os.path.join(out_root, "element", "table.hpp"): TABLE_HPP.format(generated=emit.GENERATED.format(source="tools/gendata/element.py"))}
+    grid = _grid(data_dir)
+    cooling_grid = (
+        "\n// The temperatures in K shared by every cooling-efficiency table, stored once.\n"
+        + emit.array("double", "T_cooling", grid, indent="").replace("static constexpr", "inline constexpr")
+    )
+    texts = {
+        os.path.join(out_root, "element", "table.hpp"): TABLE_HPP.format(
+            generated=emit.GENERATED.format(source="tools/gendata/element.py"), cooling_grid=cooling_grid
+        )
+    }
     for ion in names:
         texts[os.path.join(out_root, "element", f"{ion}.hpp")] = ion_header(data_dir, ion)
     texts[os.path.join(out_root, "element.hpp")] = umbrella(names)

@@ -1,0 +1,147 @@
+"""N I data: terms, oscillator strengths, cross sections, collision strengths."""
+
+
+import numpy as np
+import pytest
+
+import plovis
+
+n_i = plovis.element.n_i
+I_N = 14.534134552992018
+K_B = 8.617333262e-5
+C_RATE = 8.62913210858377e-6
+
+ODD = {0, 1, 2, *range(6, 12), *range(18, 24), *range(27, 34), 36, 37, 38, 40, 41, 43, 45, 46,
+       47, 49, 50, 52, 54, 56, 58}
+K1E_SET = {(27, 42), (32, 42), (36, 42), (38, 42), (40, 42), (42, 47), (42, 49), (42, 50),
+           (42, 52), (42, 54), (42, 56)}
+UNSET = {(0, 12), (3, 18), (3, 28), (3, 29), (3, 32), (3, 33), (4, 28), (5, 6), (5, 28), (5, 32),
+         (6, 12), (7, 12), (8, 12), (9, 12), (13, 28), (13, 29), (14, 31), (16, 29), (25, 27),
+         (26, 27), (26, 28), (28, 51), (34, 36), (35, 36), (39, 40), (39, 41), (43, 44), (44, 45),
+         (44, 46), (44, 47), (46, 48), (47, 48), (48, 49), (48, 50), (49, 51), (50, 51), (50, 53),
+         (51, 52), (51, 54), (52, 53), (53, 54), (54, 55), (55, 56), (56, 57), (57, 58)}
+
+T_GRID = np.arange(5000.0, 47001.0, 3000.0)
+# Excitation rate coefficients (cm3 s-1) that the stored collision strengths carry.
+RATES = {
+    (0, 1): [4.142e-11, 3.902e-10, 1.081e-09, 1.925e-09, 2.78e-09, 3.577e-09, 4.289e-09,
+             4.91e-09, 5.447e-09, 5.906e-09, 6.298e-09, 6.631e-09, 6.914e-09, 7.152e-09, 7.353e-09],
+    (0, 17): [4.274e-24, 2.77e-19, 3.988e-17, 6.574e-16, 3.932e-15, 1.352e-14, 3.323e-14,
+              6.568e-14, 1.118e-13, 1.71e-13, 2.418e-13, 3.221e-13, 4.096e-13, 5.022e-13, 5.979e-13],
+    (12, 13): [5.577e-10, 6.822e-10, 7.143e-10, 7.19e-10, 7.183e-10, 7.176e-10, 7.173e-10,
+               7.166e-10, 7.147e-10, 7.115e-10, 7.067e-10, 7.006e-10, 6.934e-10, 6.852e-10, 6.763e-10],
+    (14, 15): [1.798e-06, 2.134e-06, 2.422e-06, 2.688e-06, 2.939e-06, 3.17e-06, 3.378e-06,
+               3.561e-06, 3.722e-06, 3.862e-06, 3.983e-06, 4.088e-06, 4.18e-06, 4.259e-06, 4.328e-06],
+    (22, 23): [3.273e-08, 2.259e-08, 1.705e-08, 1.373e-08, 1.162e-08, 1.02e-08, 9.184e-09,
+               8.423e-09, 7.824e-09, 7.332e-09, 6.914e-09, 6.549e-09, 6.224e-09, 5.931e-09, 5.664e-09],
+}
+SIGMA_POINTS = [114, 236, 282, 397, 582, 329, 441, 240, 220, 368, 483, 543, 491, 404, 550, 461, 300,
+                429, 578, 278, 284, 567, 367, 620, 427, 568, 308, 513, 422, 614, 376, 420, 666]
+
+
+def test_terms():
+    E, g, n = n_i.E_K(), n_i.g_K(), n_i.n_K()
+    assert E.shape == g.shape == n.shape == (59,)
+    assert E[0] == 0.0 and E[58] == 14.4543854678428
+    assert (E[35], E[36]) == (13.999505375487256, 13.999879239846976)
+    assert np.all(np.diff(E) > 0) and E[-1] < n_i.I()
+    assert (g[15], g[46], g.sum()) == (60.0, 8.0, 5904.0)
+    assert (n[0], n[16], n[17], n[58]) == (1.0, 2.0, 3.0, 13.0)
+    assert np.all(np.diff(n) >= 0)
+    assert np.array_equal(n[1:], np.floor(np.sqrt(13.6057 / (I_N - E[1:]))))
+
+
+def test_constants_and_structure():
+    assert [n_i.i(), n_i.Z(), n_i.M(), n_i.I(), n_i.A_H_sun()] == [0.0, 7.0, 14.0, I_N, 7.24436e-05]
+    assert isinstance(n_i.i(), float)
+    S = n_i.STRUCTURE
+    assert [int(S.LS_He_2s2_2p3_4So), int(S._k2o), int(S._k1e), int(S._k12o)] == [0, 38, 42, 58]
+    assert S(27).name == "LS_He_2s2_2p2_3P_4f_D"
+    assert len(S.__members__) == 59
+    assert not any(hasattr(n_i, name) for name in S.__members__)
+    assert n_i.__doc__.startswith("N I data by Tirevalda+2024") and n_i.__doc__.endswith(").\n")
+
+
+def test_oscillator_strength_pattern():
+    f = n_i.f_KK()
+    assert f.shape == (59, 59)
+    expected = {(i, j) for i in range(59) for j in range(i + 1, 59)
+                if (i in ODD) != (j in ODD) and (i, j) not in UNSET
+                and (42 not in (i, j) or (i, j) in K1E_SET)}
+    assert len(expected) == 743
+    assert set(zip(*np.nonzero(f))) == expected
+    counts = {0: 20, 1: 21, 2: 21, 3: 29, 4: 33, 5: 31, 6: 17, 10: 18, 12: 28, 13: 26, 14: 27,
+              17: 28, 18: 12, 23: 12, 24: 22, 27: 10, 28: 8, 34: 14, 36: 8, 42: 6, 49: 3, 54: 1,
+              55: 1, 56: 0, 57: 0, 58: 0}
+    assert {r: np.count_nonzero(f[r]) for r in counts} == counts
+    assert not f[:, :3].any()
+
+
+@pytest.mark.parametrize("pair, value", [
+    ((0, 3), 0.369), ((0, 4), 2.46e-05), ((0, 26), 0.0665), ((0, 57), 0.0114), ((3, 7), 0.527),
+    ((3, 8), 0.343), ((40, 42), 0.657), ((42, 47), 2.12), ((54, 57), 1.54), ((55, 58), 0.000746),
+    ((52, 57), 2.49), ((3, 36), 1.22e-06), ((0, 12), 0.0), ((0, 42), 0.0), ((44, 45), 0.0),
+    ((3, 0), 0.0)])
+def test_oscillator_strength_values(pair, value):
+    assert n_i.f_KK()[pair] == value
+
+
+def test_oscillator_strength_range():
+    f = n_i.f_KK()
+    set_values = f[f != 0]
+    assert set_values.min() == 1.22e-06 and set_values.max() == 2.49
+    assert f[0, 3] > f[0, 4] * 1e3  # the 3s 4P resonance multiplet dominates row 0
+
+
+def test_cross_sections():
+    s = n_i.sigma_vs_nu_K()
+    assert len(s) == 59
+    assert [t.shape[1] for t in s[:33]] == SIGMA_POINTS
+    assert all(t.shape == (2, 0) for t in s[33:])
+    assert sum(SIGMA_POINTS) == 13878
+    E = n_i.E_K()
+    for k, t in enumerate(s[:33]):
+        assert np.all(np.diff(t[0]) > 0)
+        assert np.all(t[1] > 0) and np.all(np.isfinite(t[1]))
+        assert 5.41668e15 <= t[0, -1] <= 6.56295e15
+        if 1 <= k <= 31:  # each table opens at its ionisation threshold
+            assert t[0, 0] * 4.135667696e-15 == pytest.approx(I_N - E[k], rel=5e-6)
+    assert s[0][:, :3].T.tolist() == [[3.52137e15, 1.27e-17], [3.93081e15, 1.4e-17], [4.24071e15, 1.49e-17]]
+    assert s[0][:, -1].tolist() == [6.53495e15, 1.21e-17]
+    assert s[32][:, :3].T.tolist() == [[1.61228e14, 2.9e-17], [1.84592e14, 2.05e-17], [2.07429e14, 1.5e-17]]
+    assert s[32][:, -1].tolist() == [6.50406e15, 8.19e-19]
+
+
+def test_collision_strength_pattern():
+    u = n_i.f_vs_T_KK()
+    assert len(u) == 59 and all(len(row) == 59 for row in u)
+    filled = {(i, j) for i in range(59) for j in range(59) if u[i][j].shape[1]}
+    assert filled == {(i, j) for i in range(24) for j in range(i + 1, 24)}
+    for i, j in filled:
+        assert u[i][j].shape == (2, 15)
+        assert np.array_equal(u[i][j][0], T_GRID)
+        assert np.all(u[i][j][1] > 0)
+    assert all(u[i][j].shape == (2, 0) for i, j in [(1, 0), (0, 0), (23, 23), (23, 24), (0, 24), (24, 25)])
+
+
+@pytest.mark.parametrize("pair", sorted(RATES))
+def test_collision_strengths_carry_the_rate_coefficients(pair):
+    """C_ij = 8.629e-6 N_e Upsilon / (g_i sqrt T) exp(-dE/kT) gives back q N_e."""
+    i, j = pair
+    g, E = n_i.g_K(), n_i.E_K()
+    table = n_i.f_vs_T_KK()[i][j]
+    N_e = 1e3
+    C = C_RATE * N_e * table[1] / (g[i] * np.sqrt(T_GRID)) * np.exp(-(E[j] - E[i]) / (K_B * T_GRID))
+    np.testing.assert_allclose(C, np.array(RATES[pair]) * N_e, rtol=6e-4)
+    if hasattr(plovis.transition, "collisional_excitation") and \
+            hasattr(plovis.transition.collisional_excitation, "R_ij"):
+        R = [plovis.transition.collisional_excitation.R_ij(T=T, N_e=N_e, g_i=g[i], E_ij=E[j] - E[i],
+                                                           f_vs_T=table) for T in T_GRID]
+        np.testing.assert_allclose(R, np.array(RATES[pair]) * N_e, rtol=6e-4)
+
+
+def test_ground_doublet_collision_strength_is_plausible():
+    # Read as a rate coefficient, the 4S-2D row gives a slowly rising Upsilon.
+    ups = n_i.f_vs_T_KK()[0][1][1]
+    assert ups[0] == pytest.approx(0.343, rel=2e-3) and ups[-1] == pytest.approx(1.33, rel=5e-3)
+    assert np.all(np.diff(ups) > 0)

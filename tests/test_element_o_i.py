@@ -1,0 +1,150 @@
+"""O I data: terms, oscillator strengths, cross sections, collision strengths."""
+
+import os
+
+import numpy as np
+import pytest
+
+import plovis
+
+o_i = plovis.element.o_i
+K_B = 8.617333262e-5
+C_RATE = 8.62913210858377e-6
+BARKLEM = os.path.join(os.path.dirname(__file__), "..", "..", "..", "shared", "data", "o_i",
+                       "barklem_OI+e_rates.txt")
+T_GRID = [1000.0, 3000.0, 5000.0, 8000.0, 12000.0, 20000.0, 50000.0, 100000.0]
+UPS_TERMS = list(range(14)) + [16, 17, 18, 19]
+ZERO_UPS = {(1, j) for j in (3, 5, 7, 9, 11, 16, 18)} | {(2, j) for j in (3, 4, 5, 7, 8, 9, 11, 16, 18)}
+
+
+def term(name):
+    t = name.split("_")[-1]
+    return int(t[0]), "SPDF".index(t[1]), t.endswith("o")
+
+
+def test_terms():
+    E, g, n = o_i.E_K(), o_i.g_K(), o_i.n_K()
+    assert E.shape == (51,) and E[0] == 0.0 and E[50] == 13.395783276260207
+    assert np.all(np.diff(E) > 0) and E[-1] < o_i.I()
+    assert g.sum() == 745 and g[13] == 15
+    names = list(o_i.STRUCTURE.__members__)
+    assert [S * (2 * L + 1) for S, L, _ in map(term, names)] == g.tolist()
+    assert n[46] == 9 and np.count_nonzero(n == 9) == 1 and n[13] == 3 and n[:3].tolist() == [2, 2, 2]
+    assert int(o_i.STRUCTURE.LS_He_2s2_2p3_2Do_3s_3Do) == 13 and E[12] < E[13] < E[14]
+    assert int(o_i.STRUCTURE.LS_He_2s2_2p4_1D) == 1 and len(names) == 51
+    assert not hasattr(o_i, "LS_He_2s2_2p4_3P")
+    assert [o_i.i(), o_i.Z(), o_i.M(), o_i.I(), o_i.A_H_sun()] == [0.0, 8.0, 16.0, 13.618055, 0.000537032]
+
+
+def test_oscillator_strength_pattern():
+    f = o_i.f_KK()
+    names = list(o_i.STRUCTURE.__members__)
+    excluded = {(17, 19), (24, 26), (25, 27), (32, 34), (33, 35), (40, 42), (41, 43), (47, 49), (48, 50)}
+    rule = set()
+    for i in range(51):
+        for j in range(i + 1, 51):
+            (Si, Li, pi), (Sj, Lj, pj) = term(names[i]), term(names[j])
+            if Si == Sj and pi != pj and abs(Li - Lj) == 1 and (i, j) not in excluded:
+                rule.add((i, j))
+    extra = {(0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (1, 4), (1, 13), (2, 4), (2, 13)}
+    assert len(rule) == 226 and (16, 18) in rule
+    assert set(zip(*np.nonzero(f))) == rule | extra
+    rows = [17, 4, 2, 6, 6, 11, 13, 5, 5, 10, 10, 9, 11, 9, 4, 4, 9, 8, 4, 4, 7, 8, 3, 3, 6, 6, 3, 3,
+            5, 6, 2, 2, 4, 4, 2, 2, 3, 4, 1, 1, 2, 2, 1, 1, 1, 2, 0, 0, 0, 0, 0]
+    assert np.count_nonzero(f, axis=1).tolist() == rows
+    nz = f[f != 0]
+    assert nz.min() == 1.161e-11 == f[0, 2] and nz.max() == 3.203 == f[39, 45]
+
+
+@pytest.mark.parametrize("pair, value", [
+    ((0, 1), 2.478e-11), ((0, 4), 0.05111), ((0, 13), 0.05422), ((0, 48), 0.001533), ((1, 13), 2.845e-06),
+    ((2, 13), 8.97e-06), ((3, 5), 0.978), ((3, 44), 9.58e-06), ((38, 44), 3.18), ((31, 37), 2.783),
+    ((30, 36), 2.74), ((1, 0), 0.0), ((17, 19), 0.0)])
+def test_oscillator_strength_values(pair, value):
+    assert o_i.f_KK()[pair] == value
+
+
+def test_collision_strength_pattern():
+    u = o_i.f_vs_T_KK()
+    pairs = {(i, j) for i in UPS_TERMS for j in UPS_TERMS if i < j}
+    assert len(pairs) == 153
+    assert {(i, j) for i in range(51) for j in range(51) if u[i][j].shape[1]} == pairs
+    zero = set()
+    for i, j in pairs:
+        assert u[i][j].shape == (2, 8) and u[i][j][0].tolist() == T_GRID
+        if not u[i][j][1].any():
+            zero.add((i, j))
+        else:
+            assert np.all(u[i][j][1] > 0)
+    assert zero == ZERO_UPS
+    positive = np.concatenate([u[i][j][1] for i, j in pairs - zero])
+    assert positive.min() == 4.219e-05 == u[2][13][1, 0] and positive.max() == 164.7 == u[16][18][1, 1]
+    assert all(u[i][j].shape == (2, 0) for i, j in [(1, 0), (0, 14), (14, 15), (19, 20), (5, 5)])
+
+
+@pytest.mark.parametrize("pair, row", [
+    ((0, 1), [0.001387, 0.0331, 0.0957, 0.1979, 0.327, 0.542, 0.9955, 1.308]),
+    ((0, 2), [0.01973, 0.02573, 0.037, 0.05374, 0.07158, 0.0974, 0.1446, 0.18]),
+    ((1, 2), [0.05551, 0.07164, 0.0883, 0.1068, 0.1247, 0.1494, 0.2135, 0.2798]),
+    ((3, 4), [1.424, 3.198, 3.808, 4.082, 4.088, 3.8, 2.841, 2.048]),
+    ((12, 13), [12.12, 11.98, 10.95, 9.999, 9.108, 7.947, 6.105, 5.154]),
+    ((16, 18), [154.0, 164.7, 160.6, 153.4, 145.2, 132.9, 107.9, 89.18])])
+def test_collision_strength_rows(pair, row):
+    assert o_i.f_vs_T_KK()[pair[0]][pair[1]][1].tolist() == row
+
+
+@pytest.mark.skipif(not os.path.exists(BARKLEM), reason="reference tables not present")
+def test_collision_strengths_give_back_barklem_rates():
+    """8.629e-6 Upsilon / (g_i sqrt T) exp(-dE/kT) is the published rate coefficient."""
+    lines = open(BARKLEM).read().split("\n")
+    start = lines.index("  5000 K")
+    row = lines[start + 4]  # 5So: rates to 3So, 5P, 3P, ... (states 5 to 19)
+    q = [float(row[17 + 15 * c - 15:17 + 15 * c]) for c in range(4, 19)]
+    to = [4, 5, 6, 7, 8, 9, 10, 11, 12, 13, None, 16, 17, 18, 19]
+    g, E, u = o_i.g_K(), o_i.E_K(), o_i.f_vs_T_KK()
+    T = 5000.0
+    for k, rate in zip(to, q):
+        if k is None:
+            continue
+        ups = u[3][k][1, 2]
+        C = C_RATE * ups / (g[3] * np.sqrt(T)) * np.exp(-(E[k] - E[3]) / (K_B * T))
+        assert C == pytest.approx(rate, rel=6e-4)
+
+
+def test_cross_sections():
+    s = o_i.sigma_vs_nu_K()
+    assert len(s) == 51 and all(t.shape[0] == 2 and t.shape[1] >= 178 for t in s)
+    assert (s[5].shape[1], s[23].shape[1], s[0].shape[1]) == (178, 962, 650)
+    assert sum(t.shape[1] for t in s) == 29186
+    for k, t in enumerate(s):
+        d = np.diff(t[0])
+        assert np.all(d > 0) if k < 24 else np.all(d >= 0)
+        assert np.all(t[1] > 0)
+        assert 4.021235e13 <= t[0].min() and t[0].max() <= 6.022235e16
+        assert 3.607e-29 <= t[1].min() and t[1].max() <= 2.177e-14
+    assert s[0][:, :3].T.tolist() == [[3.275323e15, 3.849e-18], [3.604602e15, 3.816e-18], [3.658462e15, 3.546e-18]]
+    assert s[0][:, -2:].T.tolist() == [[5.90298e16, 5.906e-20], [6.022235e16, 5.562e-20]]
+    assert s[0][1].max() == 4.152e-16 and s[0][0, s[0][1].argmax()] == 3.973005e15
+    assert s[5][:, :3].T.tolist() == [[6.587893e14, 5.399e-18], [7.082824e14, 3.871e-18], [7.657464e14, 2.689e-18]]
+    assert s[5][:, -2:].T.tolist() == [[3.108055e16, 2.399e-21], [3.170841e16, 2.259e-21]]
+    cols = s[24].T.tolist()
+    at = cols.index([3.694089e15, 2.067e-20])
+    assert cols[at:at + 6] == [[3.694089e15, 2.067e-20], [3.694227e15, 1.87e-20], [3.694227e15, 1.87e-20],
+                               [3.69497e15, 1.87e-20], [3.69497e15, 6.062e-21], [3.695036e15, 1.943e-21]]
+
+
+def test_calls_return_new_equal_tables():
+    a, b = o_i.sigma_vs_nu_K(), o_i.sigma_vs_nu_K()
+    assert a[0] is not b[0] and all(np.array_equal(x, y) for x, y in zip(a, b))
+
+
+TRIPLE = {27, 29, 31, 33, 35, 37, 39, 41, 43, 44, 45, 46, 47, 48, 49, 50}
+
+
+@pytest.mark.parametrize("k", range(24, 51))
+def test_repeated_frequencies(k):
+    nu = o_i.sigma_vs_nu_K()[k][0]
+    runs = np.diff(np.flatnonzero(np.diff(np.r_[-1.0, nu, np.inf]) != 0))
+    quintet = list(o_i.STRUCTURE.__members__)[k].split("_")[-1][0] == "5"
+    assert np.count_nonzero(runs > 1) == (2 if quintet else 14)
+    assert np.count_nonzero(runs == 3) == (1 if k in TRIPLE else 0) and runs.max() <= 3

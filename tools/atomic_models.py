@@ -1,0 +1,387 @@
+"""Standard atomic-physics models used to fill data tables without a source.
+
+Every function here implements one named, published model and is applied the
+same way to every value it fills. The import scripts of the ions use them
+where neither a listed value nor a reference table covers an entry.
+
+Units: energies in eV, frequencies in s-1, cross sections in cm2, lengths in
+Bohr radii (a0) for radial integrals. The Rydberg energy is 13.605693 eV.
+
+Models and references
+---------------------
+- Quantum-defect (Rydberg) energies: E = E_limit - Ry zeta^2 / (n - delta)^2,
+  with delta fitted to the known energies of one series
+  (`quantum_defect_energy`, `fit_quantum_defect`).
+- Effective quantum number n* = zeta / sqrt((I - E) / Ry) (`effective_n`).
+- Coulomb approximation for radial dipole integrals: Bates & Damgaard (1949),
+  Phil. Trans. R. Soc. A 242, 101 (`coulomb_radial_integral`), with the LS
+  angular factors of the one-electron jump (Racah algebra; e.g. Cowan 1981,
+  The Theory of Atomic Structure and Spectra, ch. 14) in
+  `ls_multiplet_factor`, `ls_level_factor`, `coulomb_f`.
+- Kramers (1923) semi-classical oscillator strength with Gaunt factor 1 and
+  effective quantum numbers (`kramers_f`).
+- Exact non-relativistic hydrogenic oscillator strengths n -> n', from the
+  radial integrals of Gordon (1929), Ann. Phys. 394, 1031, as written in
+  Bethe & Salpeter (1957), Quantum Mechanics of One- and Two-Electron Atoms,
+  eq. 63.2 (`hydrogen_radial_integral`, `hydrogen_f`).
+- Effective collision strengths of dipole-allowed transitions: van Regemorter
+  (1962), ApJ 136, 906, with the Gaunt factor 0.2 for ions and the tabulated
+  neutral-atom Gaunt factor of the same paper (`van_regemorter_upsilon`).
+- Effective collision strengths of hydrogen n -> n': Johnson (1972),
+  ApJ 174, 227, Maxwellian-averaged form of its fitted cross sections
+  (`johnson_upsilon`).
+- Photoionisation cross sections: hydrogenic Kramers law
+  sigma(nu) = sigma_th (nu_th / nu)^3, sigma_th = 7.91e-18 cm2 n* / zeta^2
+  (e.g. Osterbrock & Ferland 2006, Astrophysics of Gaseous Nebulae, sec. 2.4;
+  Rybicki & Lightman 1979, eq. 10.54) (`kramers_sigma`, `kramers_sigma_table`).
+"""
+
+from __future__ import annotations
+
+import math
+from functools import lru_cache
+
+import numpy as np
+from scipy.special import exp1, expn
+
+RYDBERG_EV = 13.605693
+PLANCK_EV_S = 4.135667696e-15
+BOLTZMANN_EV_K = 8.617333262e-5
+# Frequency of one Rydberg, as used by the Opacity Project tables.
+RYDBERG_HZ = 3.28978e15
+
+ORBITAL_L = {"S": 0, "P": 1, "D": 2, "F": 3, "G": 4, "H": 5, "I": 6, "K": 7}
+ORBITAL_l = {"s": 0, "p": 1, "d": 2, "f": 3, "g": 4, "h": 5, "i": 6, "k": 7}
+
+
+def round_sig(x: float, digits: int = 3) -> float:
+    """Round ``x`` to ``digits`` significant digits (0 stays 0)."""
+    if x == 0 or not math.isfinite(x):
+        return x
+    return float(f"{x:.{digits - 1}e}")
+
+
+def fmt(x: float, digits: int = 3) -> str:
+    """Shortest decimal text of ``x`` rounded to ``digits`` significant digits."""
+    return repr(round_sig(x, digits))
+
+
+def sci(x: float, digits: int = 6) -> str:
+    """``x`` in exponent notation with ``digits`` significant digits, trailing
+    zeros dropped ("2.76836e15", "1.2e-17", "0.0")."""
+    if x == 0:
+        return "0.0"
+    mant, exp = f"{x:.{digits - 1}e}".split("e")
+    if "." in mant:
+        mant = mant.rstrip("0").rstrip(".")
+    return f"{mant}e{int(exp)}"
+
+
+# --------------------------------------------------------------------------
+# Energies
+# --------------------------------------------------------------------------
+
+def effective_n(I: float, E: float, zeta: float = 1.0) -> float:
+    """Effective principal quantum number n* = zeta / sqrt((I - E) / Ry).
+
+    ``I`` is the ionisation limit and ``E`` the term energy (eV, same origin);
+    ``zeta`` is the charge seen by the outer electron (1 for a neutral atom).
+    """
+    if not I > E:
+        raise ValueError("the term must lie below the ionisation limit")
+    return zeta / math.sqrt((I - E) / RYDBERG_EV)
+
+
+def quantum_defect_energy(E_limit: float, n: float, delta: float, zeta: float = 1.0) -> float:
+    """Rydberg formula E = E_limit - Ry zeta^2 / (n - delta)^2 (eV)."""
+    return E_limit - RYDBERG_EV * zeta**2 / (n - delta) ** 2
+
+
+def fit_quantum_defect(E_limit: float, ns, Es, zeta: float = 1.0) -> float:
+    """Quantum defect delta of one series, fitted to known members.
+
+    Least squares in delta of the Rydberg formula: the mean of the defects
+    n - n*_n of the given members (each n* from `effective_n`).
+    """
+    ds = [n - effective_n(E_limit, E, zeta) for n, E in zip(ns, Es)]
+    if not ds:
+        raise ValueError("at least one known member is needed")
+    return float(np.mean(ds))
+
+
+# --------------------------------------------------------------------------
+# Oscillator strengths
+# --------------------------------------------------------------------------
+
+def bates_damgaard_applicable(nstar: float, l: int) -> bool:
+    """Whether the Coulomb approximation is used for an electron (n* > l + 1/2)."""
+    return nstar > l + 0.5
+
+
+def coulomb_wavefunction(nstar: float, l: int, r: np.ndarray, zeta: float = 1.0) -> np.ndarray:
+    """Unnormalised Coulomb-approximation radial function P(r) of Bates & Damgaard.
+
+    P(r) = (2 zeta r / n*)^n* exp(-zeta r / n*) sum_t a_t r^-t with a_0 = 1 and
+    a_t = a_{t-1} n* / (2 zeta t) [l(l+1) - (n*-t)(n*-t+1)], the asymptotic
+    series of the Whittaker function, taken to t = floor(n* - l - 1/2), the
+    nearest integer to the term at which the series of a hydrogenic state
+    ends (so that integer n* gives the exact hydrogenic function).
+    """
+    if not bates_damgaard_applicable(nstar, l):
+        raise ValueError("the Coulomb approximation needs n* > l + 1/2")
+    r = np.asarray(r, dtype=float)
+    a, s = 1.0, np.ones_like(r)
+    for t in range(1, int(math.floor(nstar - l - 0.5)) + 1):
+        a *= nstar / (2.0 * zeta * t) * (l * (l + 1) - (nstar - t) * (nstar - t + 1))
+        s = s + a * r ** (-t)
+    x = 2.0 * zeta * r / nstar
+    return np.exp(nstar * np.log(x) - zeta * r / nstar) * s
+
+
+def coulomb_radial_integral(nstar_i: float, l_i: int, nstar_j: float, l_j: int,
+                            zeta: float = 1.0) -> float:
+    """Radial dipole integral |<P_i| r |P_j>| in a0, Coulomb approximation.
+
+    Bates & Damgaard (1949): both functions from `coulomb_wavefunction`,
+    normalised and integrated numerically (trapezoid on 40001 points out to
+    4 n*^2 / zeta + 40 a0). Integer n* reproduce the exact hydrogenic values.
+    """
+    if abs(l_i - l_j) != 1:
+        raise ValueError("a dipole jump changes l by one")
+    rmax = 4.0 * max(nstar_i, nstar_j) ** 2 / zeta + 40.0
+    r = np.linspace(1e-4, rmax, 40001)
+    Pi = coulomb_wavefunction(nstar_i, l_i, r, zeta)
+    Pj = coulomb_wavefunction(nstar_j, l_j, r, zeta)
+    Pi /= math.sqrt(np.trapezoid(Pi * Pi, r))
+    Pj /= math.sqrt(np.trapezoid(Pj * Pj, r))
+    return abs(float(np.trapezoid(Pi * r * Pj, r)))
+
+
+def one_electron_f(dE: float, l_i: int, l_j: int, R: float) -> float:
+    """Absorption oscillator strength of the one-electron jump l_i -> l_j.
+
+    f = (dE / Ry) / 3 * l_> / (2 l_i + 1) * R^2 with R the radial integral in a0
+    (1s -> 2p of hydrogen: 0.4162).
+    """
+    return dE / RYDBERG_EV / 3.0 * max(l_i, l_j) / (2 * l_i + 1) * R * R
+
+
+def _six_j(a, b, c, d, e, f) -> float:
+    from sympy.physics.wigner import wigner_6j
+    return float(wigner_6j(a, b, c, d, e, f))
+
+
+def ls_multiplet_factor(L_core: float, l_i: int, L_i: int, l_j: int, L_j: int) -> float:
+    """Share of the one-electron f that goes to the multiplet L_i -> L_j.
+
+    (2 L_j + 1)(2 l_i + 1) {l_i L_i L_core; L_j l_j 1}^2, for one electron
+    coupled to an unchanged core of orbital momentum L_core; the shares of all
+    L_j sum to 1.
+    """
+    return (2 * L_j + 1) * (2 * l_i + 1) * _six_j(l_i, L_i, L_core, L_j, l_j, 1) ** 2
+
+
+def ls_level_factor(S: float, L_i: int, J_i: float, L_j: int, J_j: float) -> float:
+    """Share of the multiplet f that goes to the level pair J_i -> J_j.
+
+    (2 J_j + 1)(2 L_i + 1) {L_i J_i S; J_j L_j 1}^2; the shares of all J_j sum
+    to 1 for every J_i.
+    """
+    return (2 * J_j + 1) * (2 * L_i + 1) * _six_j(L_i, J_i, S, J_j, L_j, 1) ** 2
+
+
+def coulomb_f(dE: float, nstar_i: float, l_i: int, nstar_j: float, l_j: int,
+              zeta: float = 1.0, angular: float = 1.0) -> float:
+    """Coulomb-approximation (Bates & Damgaard 1949) absorption oscillator strength.
+
+    ``dE`` is the transition energy in eV; ``angular`` the product of the LS
+    factors (`ls_multiplet_factor`, `ls_level_factor`, and for a jump out of
+    an equivalent-electron shell its number of electrons times the squared
+    fractional-parentage coefficient).
+    """
+    R = coulomb_radial_integral(nstar_i, l_i, nstar_j, l_j, zeta)
+    return angular * one_electron_f(dE, l_i, l_j, R)
+
+
+def kramers_f(nstar_i: float, nstar_j: float) -> float:
+    """Kramers (1923) absorption oscillator strength with Gaunt factor 1.
+
+    f = 32 / (3 pi sqrt 3) / (n_i^5 n_j^3) / (1/n_i^2 - 1/n_j^2)^3 with
+    effective quantum numbers (hydrogen 1 -> 2: 0.581, against 0.416 exact).
+    """
+    x = 1.0 / nstar_i**2 - 1.0 / nstar_j**2
+    if not x > 0:
+        raise ValueError("the upper term must lie above the lower one")
+    return 32.0 / (3.0 * math.pi * math.sqrt(3.0)) / (nstar_i**5 * nstar_j**3) / x**3
+
+
+@lru_cache(maxsize=None)
+def hydrogen_radial_integral(n: int, l: int, n2: int, l2: int) -> float:
+    """Exact hydrogenic radial integral |<n l| r |n2 l2>| in a0, l2 = l -+ 1.
+
+    Gordon (1929) in the form of Bethe & Salpeter (1957), eq. 63.2, evaluated
+    in exact rational arithmetic (the hypergeometric functions are
+    polynomials); n = n2 is allowed (then 3/2 n sqrt(n^2 - l_>^2)).
+    """
+    from fractions import Fraction
+    if abs(l - l2) != 1 or l >= n or l2 >= n2:
+        raise ValueError("invalid hydrogenic dipole pair")
+    if l2 > l:  # order so that the first state has the larger l
+        n, l, n2, l2 = n2, l2, n, l
+    # now l2 = l - 1
+    if n == n2:
+        return 1.5 * n * math.sqrt(n * n - l * l)
+
+    def F(a: int, b: int, c: int, x: Fraction) -> Fraction:
+        # 2F1(-a, -b; c; x) for non-negative integers a, b: a finite sum
+        s, term = Fraction(0), Fraction(1)
+        for k in range(0, min(a, b) + 1):
+            s += term
+            term = term * (-a + k) * (-b + k) / ((c + k) * (k + 1)) * x
+        return s
+
+    nr, n2r = n - l - 1, n2 - l
+    x = Fraction(-4 * n * n2, (n - n2) ** 2)
+    bracket = F(nr, n2r, 2 * l, x) - Fraction(n - n2, n + n2) ** 2 * F(nr + 2, n2r, 2 * l, x)
+    pref2 = Fraction(math.factorial(n + l) * math.factorial(n2 + l - 1),
+                     math.factorial(n - l - 1) * math.factorial(n2 - l))
+    pref = Fraction((4 * n * n2) ** (l + 1)) * Fraction(n - n2) ** (n + n2 - 2 * l - 2) \
+        / Fraction(n + n2) ** (n + n2) / (4 * math.factorial(2 * l - 1))
+    value = pref * bracket
+    return abs(float(value) * math.sqrt(pref2))
+
+
+def hydrogen_f(n: int, n2: int) -> float:
+    """Exact non-relativistic absorption oscillator strength of hydrogen n -> n2.
+
+    Sum over l and l' = l -+ 1 of the one-electron values, weighted by 2l+1
+    over n^2 (statistical population of the l-substates); 1 -> 2 is 0.41620.
+    """
+    if not 0 < n < n2:
+        raise ValueError("need 0 < n < n2")
+    x = 1.0 / n**2 - 1.0 / n2**2
+    total = 0.0
+    for l in range(n):
+        for l2 in (l - 1, l + 1):
+            if 0 <= l2 < n2:
+                R = hydrogen_radial_integral(n, l, n2, l2)
+                total += (2 * l + 1) / n**2 * x / 3.0 * max(l, l2) / (2 * l + 1) * R * R
+    return total
+
+
+# --------------------------------------------------------------------------
+# Collision strengths
+# --------------------------------------------------------------------------
+
+# van Regemorter (1962), Table 1: effective Gaunt factor P(y) of neutral atoms,
+# y = dE / kT.
+_VR_Y = np.array([0.01, 0.02, 0.04, 0.1, 0.2, 0.4, 1.0, 2.0, 4.0, 10.0])
+_VR_NEUTRAL = np.array([1.16, 0.956, 0.758, 0.493, 0.331, 0.209, 0.100, 0.063, 0.040, 0.023])
+
+
+def van_regemorter_gaunt_neutral(y: float) -> float:
+    """Neutral-atom effective Gaunt factor of van Regemorter (1962), y = dE / kT.
+
+    Log-log interpolation in the paper's table for 0.01 <= y <= 10; below it the
+    Born limit sqrt(3) / (2 pi) e^y E1(y), above it the y^-1/2 fall of the table's
+    last decade.
+    """
+    if y < _VR_Y[0]:
+        return math.sqrt(3.0) / (2.0 * math.pi) * math.exp(y) * float(exp1(y))
+    if y > _VR_Y[-1]:
+        return float(_VR_NEUTRAL[-1] * math.sqrt(_VR_Y[-1] / y))
+    return float(np.exp(np.interp(np.log(y), np.log(_VR_Y), np.log(_VR_NEUTRAL))))
+
+
+def van_regemorter_upsilon(dE: float, g_i: float, f_ij: float, T: float, ion: bool) -> float:
+    """Effective collision strength of a dipole-allowed pair, van Regemorter (1962).
+
+    Upsilon = (8 pi / sqrt 3) (Ry / dE) g_i f_ij g_bar, with g_bar = 0.2 for
+    ions and the neutral-atom Gaunt factor at y = dE / kT for neutral atoms.
+    """
+    g_bar = 0.2 if ion else van_regemorter_gaunt_neutral(dE / (BOLTZMANN_EV_K * T))
+    return 8.0 * math.pi / math.sqrt(3.0) * (RYDBERG_EV / dE) * g_i * f_ij * g_bar
+
+
+def johnson_f(n: int, n2: int) -> float:
+    """Oscillator strength n -> n2 of hydrogen as fitted by Johnson (1972), eq. 9."""
+    x = 1.0 - (n / n2) ** 2
+    if n == 1:
+        g0, g1, g2 = 1.1330, -0.4059, 0.07014
+    elif n == 2:
+        g0, g1, g2 = 1.0785, -0.2319, 0.02947
+    else:
+        g0 = 0.9935 + 0.2328 / n - 0.1296 / n**2
+        g1 = -(0.6282 - 0.5598 / n + 0.5299 / n**2) / n
+        g2 = (0.3887 - 1.181 / n + 1.470 / n**2) / n**2
+    g = g0 + g1 / x + g2 / x**2
+    return 32.0 / (3.0 * math.sqrt(3.0) * math.pi) * n / (n2**3 * x**3) * g
+
+
+def johnson_rate(n: int, n2: int, T: float) -> float:
+    """Excitation rate coefficient n -> n2 of hydrogen by electrons, Johnson (1972).
+
+    Maxwellian average (cm3 s-1) of the fitted cross section of Johnson (1972),
+    eqs. 35-37: sqrt(8kT/pi m) pi a0^2 y^2 (2n^2/x) [A ((1/y + 1/2) E1(y) -
+    (1/z + 1/2) E1(z)) + (B - A ln(2n^2/x)) (E2(y)/y - E2(z)/z)], with
+    x = 1 - (n/n2)^2, y = dE/kT, z = y + r_n x.
+    """
+    if not 0 < n < n2:
+        raise ValueError("need 0 < n < n2")
+    x = 1.0 - (n / n2) ** 2
+    dE = RYDBERG_EV * (1.0 / n**2 - 1.0 / n2**2)
+    y = dE / (BOLTZMANN_EV_K * T)
+    r = 0.45 if n == 1 else 1.94 * n ** (-1.57)
+    z = y + r * x
+    b = -0.603 if n == 1 else (4.0 - 18.63 / n + 36.24 / n**2 - 28.09 / n**3) / n
+    A = 2.0 * n**2 / x * johnson_f(n, n2)
+    B = 4.0 * n**4 / (n2**3 * x**2) * (1.0 + 4.0 / (3.0 * x) + b / x**2)
+    bracket = (A * ((1.0 / y + 0.5) * exp1(y) - (1.0 / z + 0.5) * exp1(z))
+               + (B - A * math.log(2.0 * n**2 / x)) * (expn(2, y) / y - expn(2, z) / z))
+    # sqrt(8 k T / (pi m_e)) in cm s-1 and pi a0^2 in cm2
+    v_mean = math.sqrt(8.0 * 1.380649e-16 * T / (math.pi * 9.1093837015e-28))
+    pi_a02 = math.pi * 0.529177210903e-8**2
+    return float(v_mean * pi_a02 * y * y * (2.0 * n**2 / x) * bracket)
+
+
+def johnson_upsilon(n: int, n2: int, T: float) -> float:
+    """Effective collision strength of hydrogen n -> n2 from `johnson_rate`.
+
+    Upsilon = q sqrt(T) g_n exp(dE/kT) / 8.629e-6, with g_n = 2 n^2.
+    """
+    dE = RYDBERG_EV * (1.0 / n**2 - 1.0 / n2**2)
+    y = dE / (BOLTZMANN_EV_K * T)
+    return johnson_rate(n, n2, T) * math.sqrt(T) * 2.0 * n**2 * math.exp(y) / 8.629e-6
+
+
+# --------------------------------------------------------------------------
+# Photoionisation
+# --------------------------------------------------------------------------
+
+def kramers_sigma_threshold(nstar: float, zeta: float = 1.0) -> float:
+    """Threshold cross section of the hydrogenic Kramers law, 7.91e-18 cm2 n* / zeta^2."""
+    return 7.91e-18 * nstar / zeta**2
+
+
+def kramers_sigma(nu, nu_th: float, nstar: float, zeta: float = 1.0):
+    """Hydrogenic Kramers cross section sigma_th (nu_th / nu)^3 in cm2."""
+    nu = np.asarray(nu, dtype=float)
+    return kramers_sigma_threshold(nstar, zeta) * (nu_th / nu) ** 3
+
+
+def threshold_frequency(I: float, E: float) -> float:
+    """Photoionisation threshold (I - E) / h in s-1 (energies in eV)."""
+    return (I - E) / PLANCK_EV_S
+
+
+def kramers_sigma_table(n_points: int, nu_first: float, nu_last: float, nu_th: float,
+                        nstar: float, zeta: float = 1.0):
+    """Kramers cross-section table on n_points frequencies, descending.
+
+    The frequencies run log-uniformly from ``nu_first`` (column 0, highest) to
+    ``nu_last`` (last column); returns (nu, sigma).
+    """
+    if n_points < 2 or not nu_first > nu_last > 0:
+        raise ValueError("need at least two points and nu_first > nu_last > 0")
+    nu = np.geomspace(nu_first, nu_last, n_points)
+    return nu, kramers_sigma(nu, nu_th, nstar, zeta)

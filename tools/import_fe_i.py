@@ -1,0 +1,537 @@
+"""Build data/fe_i/{terms,f_KK,f_vs_T_KK,sigma_vs_nu_K}.tsv.
+
+usage: python tools/import_fe_i.py SOURCE_DIR [DATA_DIR]
+
+SOURCE_DIR is the reference-data folder (its fe_i/ subfolder is read if present; there is none
+for neutral iron at present, so every value not fixed below comes from the models of
+models_iron.py). Fixed values are the published values of the terms, pairs and points listed
+in the tables of this script.
+"""
+import math
+import os
+import sys
+
+import numpy as np
+from scipy.optimize import Bounds, LinearConstraint, milp
+from scipy.sparse import lil_matrix
+
+import import_iron_common as com
+import models_iron as mod
+
+N = 239
+I_FE_I = 7.852419912103682
+ZETA = 1.0
+
+NAMES = [
+    "LS_Ar_3d6_4s2_a5D", "LS_Ar_3d7_4F_4s_a5F", "LS_Ar_3d7_4F_4s_a3F", "LS_Ar_3d7_4P_4s_a5P",
+    "LS_Ar_3d6_4s2_a3P", "LS_Ar_3d6_4s2_a3H", "LS_Ar_3d6_5D_4s_4p_3Po_z7Do", "LS_Ar_3d6_4s2_b3F",
+    "LS_Ar_3d7_2G_4s_a3G", "LS_Ar_3d7_4P_4s_b3P", "LS_Ar_3d6_5D_4s_4p_3Po_z7Fo", "LS_Ar_3d6_4s2_b3G",
+    "LS_Ar_3d6_5D_4s_4p_3Po_z7Po", "LS_Ar_3d7_2P_4s_c3P", "LS_Ar_3d7_2G_4s_a1G", "LS_Ar_3d6_5D_4s_4p_3Po_z5Do",
+    "LS_Ar_3d7_2H_4s_b3H", "LS_Ar_3d7_2D2_4s_a3D", "LS_Ar_3d6_5D_4s_4p_3Po_z5Fo", "LS_Ar_3d7_2P_4s_a1P",
+    "LS_Ar_3d7_2D2_4s_a1D", "LS_Ar_3d7_2H_4s_a1H", "LS_Ar_3d6_4s2_a1I", "LS_Ar_3d6_5D_4s_4p_3Po_z5Po",
+    "LS_Ar_3d6_4s2_b3D", "LS_Ar_3d6_4s2_b1G", "LS_Ar_3d6_5D_4s_4p_3Po_z3Do", "LS_Ar_3d6_5D_4s_4p_3Po_z3Fo",
+    "LS_Ar_3d8_c3F", "LS_Ar_3d7_4F_4p_y5Do", "LS_Ar_3d7_4F_4p_y5Fo", "LS_Ar_3d6_5D_4s_4p_3Po_z3Po",
+    "LS_Ar_3d6_4s2_b1D", "LS_Ar_3d7_4F_4p_z5Go", "LS_Ar_3d7_4F_4p_z3Go", "LS_Ar_3d7_2F_4s_d3F",
+    "LS_Ar_3d6_5D_4s_4p_1Po_y5Po", "LS_Ar_3d7_4F_4p_y3Fo", "LS_Ar_3d7_4F_4p_y3Do", "LS_Ar_3d6_5D_4s_4p_1Po_x5Do",
+    "LS_Ar_3d5_6S_4s2_4p_y7Po", "LS_Ar_3d6_5D_4s_4p_1Po_x5Fo", "LS_Ar_3d6_3P2_4s_4p_3Po_z5So", "LS_Ar_3d8_3P",
+    "LS_Ar_3d6_3P2_4s_4p_3Po_x5Po", "LS_Ar_3d6_3H_4s_4p_3Po_y5Go", "LS_Ar_3d6_3H_4s_4p_3Po_z5Ho", "LS_Ar_3d6_5D_4s_6D_5s_e7D",
+    "LS_Ar_3d6_3H_4s_4p_3Po_z5Io", "LS_Ar_3d6_3P2_4s_4p_3Po_w5Do", "LS_Ar_3d6_3F2_4s_4p_3Po_v5Do", "LS_Ar_3d6_3F2_4s_4p_3Po_w5Fo",
+    "LS_Ar_3d7_4P_4p_y5So", "LS_Ar_3d6_5D_4s_6D_5s_e5D", "LS_Ar_3d6_3P2_4s_4p_3Po_x3Do", "LS_Ar_3d6_3H_4s_4p_3Po_y3Go",
+    "LS_Ar_3d6_3F2_4s_4p_3Po_x5Go", "LS_Ar_3d6_3H_4s_4p_3Po_z3Io", "LS_Ar_3d7_4P_4p_w5Po", "LS_Ar_3d6_3P2_4s_4p_3Po_z3So",
+    "LS_Ar_3d6_3P2_4s_4p_3Po_y3Po", "LS_Ar_3d7_4P_4p_u5Do", "LS_Ar_3d6_3H_4s_4p_3Po_z3Ho", "LS_Ar_3d6_3F2_4s_4p_3Po_x3Fo",
+    "LS_Ar_3d7_4P_4p_w3Do", "LS_Ar_3d6_3P2_4s_4p_3Po_1Do", "LS_Ar_3d7_2G_4p_z1Go", "LS_Ar_3d7_4F_5s_e5F",
+    "LS_Ar_3d6_3G_4s_4p_3Po_w5Go", "LS_Ar_3d7_4P_4p_y3So", "LS_Ar_3d6_3F2_4s_4p_3Po_x3Go", "LS_Ar_3d6_3G_4s_4p_3Po_v5Fo",
+    "LS_Ar_3d5_6S_4s2_4p_v5Po", "LS_Ar_3d6_3H_4s_4p_3Po_1Io", "LS_Ar_3d6_3G_4s_4p_3Po_y5Ho", "LS_Ar_3d7_4F_5s_e3F",
+    "LS_Ar_3d7_2G_4p_z1Ho", "LS_Ar_3d7_4P_4p_x3Po", "LS_Ar_3d6_3H_4s_4p_3Po_y1Go", "LS_Ar_3d6_3F2_4s_4p_3Po_v3Do",
+    "LS_Ar_3d7_2G_4p_w3Fo", "LS_Ar_3d6_3F2_4s_4p_3Po_1Fo", "LS_Ar_3d7_2G_4p_y3Ho", "LS_Ar_3d7_2G_4p_v3Go",
+    "LS_Ar_3d6_5D_4s_6D_5p_n7Do", "LS_Ar_3d7_2P_4p_w3Po", "LS_Ar_3d6_5D_4s_6D_5p_n7Fo", "LS_Ar_3d6_5D_4s_6D_5p_n7Po",
+    "LS_Ar_3d6_5D_4s_6D_4d_f5D", "LS_Ar_3d7_2G_4p_z1Fo", "LS_Ar_3d6_5D_4s_6D_4d_e7P", "LS_Ar_3d6_3F2_4s_4p_3Po_x1Go",
+    "LS_Ar_3d6_5D_4s_6D_4d_f7D", "LS_Ar_3d6_5D_4s_6D_4d_e5G", "LS_Ar_3d6_5D_4s_6D_4d_e7F", "LS_Ar_3d6_5D_4s_6D_4d_e7G",
+    "LS_Ar_3d6_3G_4s_4p_3Po_x3Ho", "LS_Ar_3d6_5D_4s_6D_4d_e5S", "LS_Ar_3d7_2D2_4p_v3Fo", "LS_Ar_3d6_5D_4s_6D_5p_t5Do",
+    "LS_Ar_3d6_5D_4s_6D_5p_u5Fo", "LS_Ar_3d6_5D_4s_6D_4d_f5F", "LS_Ar_3d6_5D_4s_6D_4d_e7S", "LS_Ar_3d7_2H_4p_u3Go",
+    "LS_Ar_3d6_5D_4s_4D_5s_e3D", "LS_Ar_3d6_3H_4s_4p_3Po_1Ho", "LS_Ar_3d7_2P_4p_y1Do", "LS_Ar_3d6_5D_4s_4D_5s_g5D",
+    "LS_Ar_3d6_3H_4s_4p_3Po_x1Do", "LS_Ar_3d6_5D_4s_6D_5p_u5Po", "LS_Ar_3d6_5D_4s_6D_4d_e5P", "LS_Ar_3d7_2P_4p_1Po",
+    "LS_Ar_3d7_2P_4p_u3Do", "LS_Ar_3d7_2D2_4p_t3Do", "LS_Ar_3d7_2H_4p_w3Ho", "LS_Ar_3d7_2H_4p_y3Io",
+    "LS_Ar_3d7_2D2_4p_v3Po", "LS_Ar_3d7_2H_4p_1Io", "LS_Ar_3d7_4F_5p_3Fo", "LS_Ar_3d6_3G_4s_4p_3Po_y1Ho",
+    "LS_Ar_3d7_4F_4d_f5P", "LS_Ar_3d7_4F_5p_5Fo", "LS_Ar_3d7_4F_4d_h5D", "LS_Ar_3d7_4F_4d_g5F",
+    "LS_Ar_3d7_4F_4d_f5G", "LS_Ar_3d7_4F_5p_3Go", "LS_Ar_3d7_4F_5p_5Go", "LS_Ar_3d7_4F_4d_e5H",
+    "LS_Ar_3d7_2D2_4p_x1Fo", "LS_Ar_3d7_2P_4p_x3So", "LS_Ar_3d6_3D_4s_4p_3Po_5Fo", "LS_Ar_3d7_4F_5p_3F",
+    "LS_Ar_3d7_4F_5p_5Do", "LS_Ar_3d7_4F_4d_f3D", "LS_Ar_3d7_4F_4d_e3G", "LS_Ar_3d6_3D_4s_4p_3Po_5Do",
+    "LS_Ar_3d6_3D_4s_4p_3Po_t5Po", "LS_Ar_3d7_4F_4d_e3H", "LS_Ar_3d7_4F_5p_3Do", "LS_Ar_3d6_5D_4s_6D_6s_g7D",
+    "LS_Ar_3d6_3G_4s_4p_3Po_t3Go", "LS_Ar_3d6_3G_4s_4p_3Po_w1Go", "LS_Ar_3d6_4s_6D_6s_5D", "LS_Ar_3d7_4F_4d_f3F",
+    "LS_Ar_3d7_4F_4d_e3P", "LS_Ar_3d6_1G2_4s_4p_3Po_v3Ho", "LS_Ar_3d6_1G2_4s_4p_3Po_s3Go", "LS_Ar_3d7_2D2_4p_w1Do",
+    "LS_Ar_3d7_2H_4p_1Ho", "LS_Ar_3d6_3G_4s_4p_3Po_1Fo", "LS_Ar_3d6_4s_6D_5d_5D", "LS_Ar_3d6_1I_4s_4p_3Po_u3Ho",
+    "LS_Ar_3d6_4s_6D_6p_7Do", "LS_Ar_3d6_4s_6D_4d_5G", "LS_Ar_3d6_4s_6D_5d_7D", "LS_Ar_3d6_4s_6D_6p_7Fo",
+    "LS_Ar_3d6_1G2_4s_4p_3Po_u3Fo", "LS_Ar_3d6_4s_6D_5d_5S", "_s6D44f", "LS_Ar_3d6_4s_6D_6p_7Po",
+    "LS_Ar_3d6_4s_6D_5d_7P", "LS_Ar_3d7_4F_6s_5F", "LS_Ar_3d6_4s_6D_5d_7F", "LS_Ar_3d6_4s_6D_5d_5F",
+    "LS_Ar_3d7_2H_4p_v1Go", "LS_Ar_3d6_4s_6D_5d_7G", "LS_Ar_3d6_1I_4s_4p_3Po_x3Io", "LS_Ar_3d6_4s_6D_6p_5Do",
+    "LS_Ar_3d6_4s_6D_6p_5Fo", "_s6D34f", "LS_Ar_3d7_4F_6s_3F", "LS_Ar_3d6_3D_4s_4p_1Po_3Do",
+    "LS_Ar_3d6_4s_6D_6p_5Po", "LS_Ar_3d6_4s_6D_5d_5P", "_s6D24f", "LS_Ar_3d6_4s_6D_5d_7S",
+    "LS_Ar_3d6_3P2_4s_4p_1Po_3Do", "LS_Ar_3d6_3D_4s_4p_3Po_t3Fo", "_s6D14f", "_s6D04f",
+    "LS_Ar_3d6_5D_4s_4D_4d_i5D", "LS_Ar_3d6_4s_4D_4d_5F", "LS_Ar_3d6_4s_4D_5p_5Do", "LS_Ar_3d6_4s_4D_5p_3Do",
+    "LS_Ar_3d6_3H_4s_4p_1Po_3Go", "LS_Ar_3d6_5D_4s_6D_7s_7D", "LS_Ar_3d6_4s_4D_4d_5P", "LS_Ar_3d6_5D_4s_4D_4d_g5G",
+    "LS_Ar_3d6_4s_4D_5p_3Po", "LS_Ar_3d6_4s_4D_5p_5Fo", "LS_Ar_3d6_4s_4D_5p_3Fo", "LS_Ar_3d7_4F_5d_5F",
+    "LS_Ar_3d6_4s_6D_7s_5D", "LS_Ar_3d6_4s_4D_4d_3G", "_4F44f", "LS_Ar_3d7_4F_5d_5H",
+    "LS_Ar_3d6_4s_4D_4d_3D", "LS_Ar_3d6_4s_4D_4d_5S", "LS_Ar_3d6_3H_4s_4p_1Po_3Io", "LS_Ar_3d6_4s_4D_5p_5Po",
+    "LS_Ar_3d7_4F_5d_3G", "LS_Ar_3d6_4s_4D_4d_3S", "_s6D46d", "_4F34f",
+    "_s6D45f", "_s6D45g", "LS_Ar_3d6_4s_4D_4d_3F", "LS_Ar_3d6_3P2_4s_4p_1Po_3So",
+    "_s6D36d", "_s6D35f", "_4F24f", "_s6D35g",
+    "LS_Ar_3d6_5D_4p2_3P_7F", "_s6D26d", "_4F14f", "_s6D25g",
+    "_s6D16d", "LS_Ar_3d6_3F2_4s_4p_1Po_3Fo", "_s6D15g", "LS_Ar_3d6_4s_4D_4d_3P",
+    "_s6D05g", "LS_Ar_3d6_3F2_4s_4p_1Po_r3Go", "LS_Ar_3d6_3H_4s_4p_1Po_t3Ho", "_s6D16g",
+    "LS_Ar_3d6_3F2_4s_4p_1Po_3Do", "_s6D26g", "_s6D26h", "_s6D36g",
+    "_s6D36h", "_s6D46g", "_s6D46h", "_58831e",
+    "_58906e", "_4p27D", "_61724e", "_62079e",
+    "_62192e", "_62377e", "LS_Ar_3d6_3G_4s_4p_1Po_3Ho",
+]
+
+# --- terms -------------------------------------------------------------------------------------
+E_KNOWN = {
+    0: 0.0, 1: 0.8749302721841667, 2: 1.4883610369571627, 3: 2.142644754098075,
+    28: 4.074451350736755, 34: 4.3750576489126365, 36: 4.540638533363337,
+    131: 6.6423201609067934, 132: 6.642342369442176, 157: 6.98247311946066,
+    158: 6.987973971027197, 205: 7.306342300134606, 206: 7.326826386169193,
+    207: 7.327176098227284, 231: 7.638486558925793, 237: 7.761336848258839,
+    238: 7.76547608087337,
+}
+# LS-named terms whose weight is not (2S+1)(2L+1)
+G_EXCEPTIONS = {
+    67: 44, 75: 42, 78: 10, 91: 12, 110: 30, 126: 46, 140: 72, 142: 30, 153: 46, 155: 54,
+    156: 25, 168: 40, 170: 22, 171: 18, 173: 18, 176: 18, 182: 26, 184: 34, 186: 23, 188: 52,
+    189: 40, 190: 32, 191: 78, 192: 34, 196: 22, 197: 14, 198: 82, 199: 31, 200: 32, 201: 61,
+    206: 58, 207: 50, 212: 74, 217: 158, 219: 16, 221: 200, 222: 60, 224: 394, 238: 441,
+}
+N_EXCEPTIONS = {118: 4, 153: 5, 224: 6}
+# combined levels: (weight, principal quantum number)
+COMBINED = {
+    158: (140, 4), 169: (112, 4), 174: (84, 4), 178: (56, 4), 179: (28, 4), 194: (162, 4),
+    202: (95, 6), 203: (261, 4), 204: (73, 5), 205: (210, 5), 208: (97, 6), 209: (172, 5),
+    210: (64, 4), 211: (194, 5), 213: (62, 6), 214: (181, 4), 215: (163, 5), 216: (76, 6),
+    218: (135, 5), 220: (71, 5), 223: (437, 6), 225: (1008, 6), 226: (964, 6), 227: (805, 6),
+    228: (243, 6), 229: (809, 6), 230: (1226, 6), 231: (2160, 6), 232: (1903, 6),
+    233: (1416, 4), 234: (1311, 6), 235: (940, 6), 236: (1102, 6), 237: (1266, 6),
+}
+
+
+def terms():
+    g, n = [], []
+    for k, name in enumerate(NAMES):
+        if k in COMBINED:
+            g.append(COMBINED[k][0])
+            n.append(COMBINED[k][1])
+        else:
+            g.append(G_EXCEPTIONS.get(k, com.ls_weight(name)))
+            n.append(N_EXCEPTIONS.get(k, com.last_orbital_n(name)))
+    known = dict(E_KNOWN)
+    known[TERM_52] = energy_from_table_start()
+    E = com.interpolate_energies(known, N, I_FE_I, ZETA)
+    return E, g, n
+
+
+def energy_from_table_start():
+    """Energy of term 52, whose cross-section table is published to begin 2.97e14 s-1 below
+    its threshold: its grid of 927 points of 0.001 Ry ends in the middle of the range of last
+    frequencies of its family, and the threshold lies 2.97e14 s-1 above its first point."""
+    first = NU_END_2_MID - (SIGMA_COUNTS[TERM_52] - 1) * STEP_2
+    return I_FE_I - mod.H_EV_S * (first + TERM_52_BELOW)
+
+
+def parity_odd(k):
+    """Odd parity: the final 'o' of an LS name; for a combined level, its configuration."""
+    name = NAMES[k]
+    if name.startswith("LS_"):
+        return com.term_symbol(name)[2]
+    if name.endswith("e"):
+        return False
+    if name == "_4p27D":
+        return False
+    return "spdfgh".index(name[-1]) % 2 == 1
+
+
+# --- oscillator strengths -----------------------------------------------------------------------
+ROW_COUNTS = [85, 84, 87, 85, 87, 70, 49, 93, 80, 78, 44, 81, 47, 76, 63, 63, 63, 82, 59, 54, 59, 38,
+              20, 55, 71, 44, 47, 50, 79, 61, 59, 42, 34, 47, 44, 64, 60, 45, 48, 65, 29, 61, 35, 67,
+              45, 29, 7, 28, 6, 51, 47, 45, 50, 71, 41]
+EMPTY_COLUMNS = set(range(0, 10)) | {11, 12, 13, 14, 16, 17, 19, 20, 21, 22, 24, 25, 32, 211, 215,
+                                     220, 237}
+FULL_COLUMNS = {181, 192, 212, 225, 233, 235}   # 27 entries each, the most of any column
+COLUMN_CAP = 27
+COMBINED_ENTRIES = 537
+# even initial terms of the entries into the even term 131
+ROWS_TO_131 = [0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 13, 14, 16, 17, 19, 20, 24, 25, 28, 32, 35, 43, 53]
+# published entries, complete rows and columns first
+F_ROW_48 = {67: 0.0004637, 123: 0.0001204, 124: 0.0006732, 127: 0.001683, 134: 0.0001106,
+            137: 0.0003491}
+F_ROW_46 = {67: 0.0005772, 122: 0.000121, 123: 0.0004071, 124: 0.0002977, 127: 0.00118,
+            134: 0.0005442, 137: 0.001184}
+F_ROW_47_TOP = {84: 0.4823, 86: 0.7105, 87: 0.3017}
+F_ROW_47_OTHERS_MAX = 0.01823
+F_COL_206 = {36: 0.001636, 37: 0.03333, 38: 0.04155, 39: 0.003098, 41: 0.003538, 42: 0.0001509,
+             44: 0.0001489, 45: 0.0005777, 49: 0.000682, 50: 0.0002051, 51: 0.0002515,
+             52: 0.000632, 54: 0.008201}
+F_COL_35 = {6: 0.163, 10: 0.201, 12: 0.004931, 15: 0.01826, 18: 0.01114, 23: 0.00632,
+            26: 0.0001255, 27: 0.0002011, 29: 0.02044, 30: 0.02669, 31: 0.04808, 33: 0.03063,
+            34: 0.04508}
+F_SECOND_PASS_OTHERS = {(10, 186): 0.0001, (0, 199): 0.01066, (54, 223): 0.0001712}
+# the first write pass: strong lines, three significant digits
+PASS1_COUNTS = {3: 3, 4: 1, 5: 3, 6: 7, 7: 3, 8: 2, 9: 1, 10: 4, 11: 2, 12: 3, 13: 2, 14: 1, 15: 2,
+                16: 3, 17: 2, 18: 2, 19: 2, 20: 2, 21: 3, 23: 2, 26: 2, 27: 4, 31: 1}
+PASS1_FIXED = {(3, 136): 0.149, (31, 196): 0.164, (26, 35): 0.135, (27, 35): 0.187}
+PASS1_RANGE = (0.103, 0.659)
+# entries by decade of the final table: [1e-4, 1e-3), [1e-3, 1e-2), [1e-2, 0.1), [0.1, 1)
+DECADES = [(1e-4, 1e-3, 1167), (1e-3, 1e-2, 1210), (1e-2, 0.1, 618), (0.1, 1.0, 79)]
+F_MIN, F_MAX = 0.0001, 0.7105
+
+
+def dipole_rules_hold(i, j):
+    """Electric-dipole selection rules in LS coupling: parity change, Delta S = 0,
+    Delta L = 0, +-1, not L = 0 -> 0. A combined level counts by its parity alone."""
+    if parity_odd(i) == parity_odd(j):
+        return False
+    a, b = com.term_symbol(NAMES[i]), com.term_symbol(NAMES[j])
+    if a is None or b is None:
+        return True
+    return a[0] == b[0] and abs(a[1] - b[1]) <= 1 and not (a[1] == 0 and b[1] == 0)
+
+
+def active_l(k):
+    """Orbital angular momentum of the outermost electron: the last orbital of an LS name, the
+    final orbital letter of a combined level (1 where the name gives none)."""
+    name = NAMES[k]
+    if name.startswith("LS_"):
+        comps = [c for c in name.split("_")[2:-1] if com._ORBITAL.match(c)]
+        return "spdfgh".index(comps[-1][1])
+    return "spdfgh".index(name[-1]) if name[-1] in "spdfgh" else 1
+
+
+def f_model(E, i, j):
+    """Model line strength: Kramers for well separated effective quantum numbers, bounded by the
+    close-coupling limit of the Coulomb approximation for terms of nearly equal n*."""
+    ni, nj = mod.n_star(I_FE_I, E[i], ZETA), mod.n_star(I_FE_I, E[j], ZETA)
+    return min(mod.f_kramers(ni, nj),
+               mod.f_coulomb_close(E[j] - E[i], ni, nj, active_l(i), active_l(j)))
+
+
+def select_f_pairs(E):
+    """Pairs of the table: the published ones, and the others chosen to hold the row counts,
+    column bounds and parity structure, preferring pairs that obey the dipole rules and then
+    the strongest Kramers lines (an integer programme over the candidate pairs)."""
+    fixed = set()
+    fixed |= {(48, j) for j in F_ROW_48} | {(46, j) for j in F_ROW_46}
+    fixed |= {(47, j) for j in F_ROW_47_TOP}
+    fixed |= {(i, 206) for i in F_COL_206} | {(i, 35) for i in F_COL_35}
+    fixed |= {(i, 131) for i in ROWS_TO_131} | set(F_SECOND_PASS_OTHERS) | set(PASS1_FIXED)
+    fixed |= {(35, 37), (35, 236)}
+    cand = []
+    for i, cnt in enumerate(ROW_COUNTS):
+        for j in range(i + 1, N):
+            if j in EMPTY_COLUMNS:
+                continue
+            if i in (46, 48) or j in (35, 206, 131):
+                if (i, j) in fixed:
+                    cand.append((i, j))
+                continue
+            if i == 35 and not 37 <= j <= 236:
+                continue
+            li, lj = NAMES[i].startswith("LS_"), NAMES[j].startswith("LS_")
+            if li and lj and parity_odd(i) == parity_odd(j):
+                continue
+            cand.append((i, j))
+    idx = {p: v for v, p in enumerate(cand)}
+    nv = len(cand)
+    w = np.array([(10.0 if dipole_rules_hold(i, j) else 0.0) + math.log10(f_model(E, i, j))
+                  for i, j in cand])
+    lo = np.zeros(nv)
+    for p in fixed:
+        lo[idx[p]] = 1.0
+    rows = []  # (coefficients, lb, ub)
+    A = lil_matrix((len(ROW_COUNTS) + N + 1, nv))
+    lb, ub = [], []
+    r = 0
+    for i, cnt in enumerate(ROW_COUNTS):
+        for j in range(i + 1, N):
+            if (i, j) in idx:
+                A[r, idx[(i, j)]] = 1
+        lb.append(cnt); ub.append(cnt); r += 1
+    for j in range(N):
+        for i in range(min(j, len(ROW_COUNTS))):
+            if (i, j) in idx:
+                A[r, idx[(i, j)]] = 1
+        if j in EMPTY_COLUMNS or j < 10:
+            lb.append(0); ub.append(0)
+        elif j in FULL_COLUMNS:
+            lb.append(COLUMN_CAP); ub.append(COLUMN_CAP)
+        else:
+            lb.append(1); ub.append(COLUMN_CAP - 1)
+        r += 1
+    for (i, j), v in idx.items():
+        if not NAMES[j].startswith("LS_"):
+            A[r, v] = 1
+    lb.append(COMBINED_ENTRIES); ub.append(COMBINED_ENTRIES)
+    res = milp(-w, constraints=LinearConstraint(A.tocsr(), lb, ub), integrality=np.ones(nv),
+               bounds=Bounds(lo, np.ones(nv)), options={"time_limit": 120})
+    if res.x is None:
+        raise RuntimeError(f"pair selection failed: {res.message}")
+    return sorted(p for p, v in idx.items() if res.x[v] > 0.5)
+
+
+def decade_of(v):
+    for d, (lo, hi, _) in enumerate(DECADES):
+        if lo <= v < hi:
+            return d
+    raise ValueError(v)
+
+
+def f_values(E, pairs):
+    """Values of the selected pairs, as two write passes [(i, j, text)].
+
+    Published values stand as given. The others keep the order of their Kramers strengths and
+    are placed, in that order, onto the published distribution of the table: the first pass
+    spans 0.103 to 0.659 (three digits), the second pass fills each decade with its published
+    number of entries, evenly spaced in log10 within the decade (four digits)."""
+    s = {p: f_model(E, *p) for p in pairs}
+    fixed2 = {}
+    fixed2.update({(48, j): v for j, v in F_ROW_48.items()})
+    fixed2.update({(46, j): v for j, v in F_ROW_46.items()})
+    fixed2.update({(47, j): v for j, v in F_ROW_47_TOP.items()})
+    fixed2.update({(i, 206): v for i, v in F_COL_206.items()})
+    fixed2.update({(i, 35): v for i, v in F_COL_35.items()})
+    fixed2.update(F_SECOND_PASS_OTHERS)
+    others47 = sorted((p for p in pairs if p[0] == 47 and p not in fixed2), key=lambda p: -s[p])
+    fixed2[others47[0]] = F_ROW_47_OTHERS_MAX
+    # first pass
+    pass1 = dict(PASS1_FIXED)
+    for r, cnt in PASS1_COUNTS.items():
+        have = [p for p in pass1 if p[0] == r]
+        free = sorted((p for p in pairs if p[0] == r and p not in fixed2 and p not in pass1),
+                      key=lambda p: -s[p])
+        for p in free[:cnt - len(have)]:
+            pass1[p] = None
+    free1 = sorted((p for p, v in pass1.items() if v is None), key=lambda p: -s[p])
+    for p, v in zip(free1, com.log_spread(len(free1), PASS1_RANGE[0], PASS1_RANGE[1],
+                                          include_lo=True, include_hi=True)):
+        pass1[p] = float(com.sig(v, 3))
+    # second pass: every pair but the first-pass ones that keep their value
+    second = [p for p in pairs if p not in pass1 or p in fixed2]
+    values = {p: v for p, v in fixed2.items()}
+    free2 = sorted((p for p in second if p not in values), key=lambda p: -s[p])
+    final_fixed = [v for p, v in pass1.items() if p not in fixed2] + list(values.values())
+    pos = 0
+    for d in reversed(range(len(DECADES))):
+        lo, hi, total = DECADES[d]
+        n_free = total - sum(1 for v in final_fixed if decade_of(v) == d)
+        if d == len(DECADES) - 1:
+            hi = F_MAX
+        for p, v in zip(free2[pos:pos + n_free], com.log_spread(n_free, lo, hi)):
+            values[p] = float(com.sig(v, 4))
+        pos += n_free
+    if pos != len(free2):
+        raise RuntimeError("decade counts do not add up")
+    # row 47: every entry but its three strongest stays at or below the published bound
+    cap = F_ROW_47_OTHERS_MAX
+    pool = sorted((p for p in free2 if p[0] != 47), key=lambda p: -values[p])
+    for p in others47[1:]:
+        if values[p] >= cap:
+            q = next(q for q in pool if values[q] < cap)
+            values[p], values[q] = values[q], values[p]
+    out1 = sorted(pass1.items(), key=lambda kv: (kv[0][0], kv[0] != (3, 136), kv[0][1]))
+    out2 = sorted(((p, values[p]) for p in second),
+                  key=lambda kv: (kv[0][0], kv[0] != (0, 199), kv[0] == (54, 223), kv[0][1]))
+    return [(i, j, com.sig(v, 3)) for (i, j), v in out1] + \
+           [(i, j, com.sig(v, 4)) for (i, j), v in out2]
+
+
+# --- effective collision strengths --------------------------------------------------------------
+T_UPSILON = [3000.0, 5000.0, 8000.0, 10000.0, 15000.0, 20000.0]
+N_UPSILON = 46                                   # terms 0 to 45 carry collision data
+UPSILON_EMPTY = {(35, 36), (35, 37), (36, 37), (42, 43)}
+GROUPS = {
+    "A": [0, 1, 3, 15, 18, 22, 29, 30, 33, 36, 39, 41, 43, 44, 45],
+    "B": [2, 4, 6, 7, 8, 10, 12, 13, 16, 17, 24, 26, 27, 28, 31, 34, 35, 37, 38, 42],
+    "C": [5, 9, 11, 40],
+    "D": [14, 19, 20, 21, 23, 25, 32],
+}
+ZERO_GROUP_PAIRS = [("A", "D"), ("B", "C"), ("C", "D")]
+UPSILON_ROWS = {
+    (0, 1): [5.41, 6.387, 6.837, 6.963, 7.114, 7.159],
+    (1, 2): [27.34, 31.1, 32.73, 32.72, 31.39, 29.52],
+    (3, 18): [3.117, 2.616, 2.203, 2.045, 1.829, 1.729],
+    (13, 23): [6.267e-08, 3.782e-07, 3.113e-06, 7.783e-06, 2.964e-05, 6.069e-05],
+    (29, 30): [25.61, 33.62, 41.36, 44.97, 51.21, 55.21],
+    (35, 38): [0.1934, 0.2966, 0.4568, 0.5627, 0.8032, 0.9918],
+    (44, 45): [0.002595, 0.007707, 0.02028, 0.03019, 0.05537, 0.07856],
+}
+UPSILON_FORBIDDEN = 1.0     # the library's value for a pair without a dipole line
+UPSILON_CAP = 55.2          # van Regemorter values are held below the table's largest value
+
+
+def upsilon_pairs():
+    return [(i, j) for i in range(N_UPSILON) for j in range(i + 1, N_UPSILON)
+            if (i, j) not in UPSILON_EMPTY]
+
+
+def zero_pair(i, j):
+    grp = {k: g for g, ks in GROUPS.items() for k in ks}
+    return tuple(sorted((grp[i], grp[j]))) in ZERO_GROUP_PAIRS
+
+
+def upsilon_rows(E, g, F):
+    """[(i, j, [six values])]: published rows as given, zero rows of the spin groups, van
+    Regemorter at pairs with an oscillator strength, 1.0 elsewhere."""
+    out = []
+    for i, j in upsilon_pairs():
+        if (i, j) in UPSILON_ROWS:
+            ups = UPSILON_ROWS[(i, j)]
+        elif zero_pair(i, j):
+            ups = [0.0] * 6
+        elif F[i][j] > 0:
+            ups = np.minimum(mod.upsilon_van_regemorter(E[j] - E[i], g[i], F[i][j], T_UPSILON,
+                                                        True), UPSILON_CAP)
+        else:
+            ups = [UPSILON_FORBIDDEN] * 6
+        out.append((i, j, [float(com.sig(u, 4)) for u in ups]))
+    return out
+
+
+# --- photoionisation cross sections -------------------------------------------------------------
+SIGMA_COUNTS = {
+    0: 1165, 1: 1294, 2: 1338, 3: 1481, 4: 1451, 5: 1463, 6: 1497, 7: 1487, 8: 1507, 9: 1519,
+    10: 1545, 11: 1543, 12: 1578, 13: 1547, 14: 1297, 15: 1612, 16: 1582, 17: 1580, 18: 1630,
+    19: 1348, 20: 1368, 21: 1371, 22: 1379, 23: 1668, 24: 1630, 25: 1386, 26: 1670, 27: 1676,
+    28: 1679, 29: 1737, 30: 1747, 31: 1676, 32: 1470, 33: 1764, 34: 1693, 35: 1763, 36: 1798,
+    37: 1757, 38: 796, 39: 831, 40: 801, 41: 831, 42: 857, 44: 868, 45: 853, 46: 854, 48: 852,
+    49: 874, 52: 927, 53: 846, 57: 865, 58: 872, 59: 878, 60: 888, 61: 882, 62: 884, 63: 891,
+    67: 876, 68: 889, 69: 893, 70: 863, 71: 879, 74: 911, 75: 2031, 79: 873, 84: 881, 85: 907,
+    86: 885, 87: 888, 88: 910, 90: 899, 91: 760, 92: 898, 93: 901, 94: 897, 95: 899, 97: 902,
+    99: 903, 100: 908, 101: 919, 102: 901, 103: 898, 104: 891, 106: 764, 109: 905, 110: 913,
+    112: 899, 113: 911, 114: 949, 116: 947, 117: 760, 118: 910, 119: 789, 121: 933, 122: 929,
+    124: 929, 125: 910, 126: 933, 127: 929, 128: 787, 129: 949, 131: 930, 132: 929, 133: 910,
+    134: 951, 137: 910, 138: 914, 139: 926, 141: 795, 143: 920, 144: 1992, 145: 920, 146: 926,
+    147: 805, 148: 815, 149: 826, 151: 946, 156: 939,
+}
+FAMILY_1 = set(range(0, 38)) | {75, 144}      # fine grid to 1.17 Ry, six-digit cross sections
+# published points: term -> {column: (frequency, cross section or None)}
+SIGMA_POINTS = {
+    0: {0: (1.9157e15, 1.26782e-19), 1: (1.91734e15, 5.63316e-20), 2: (1.91899e15, 9.09727e-18),
+        1164: (3.86588e15, 2.14926e-17)},
+    2: {1086: (3.43233e15, 6.96024e-15)},
+    8: {1506: (3.86709e15, None)},
+    13: {1546: (3.8648e15, None)},
+    21: {1370: (3.86709e15, 9.99513e-18)},
+    35: {0: (8.74026e14, 2.00856e-16), 1: (8.76e14, 2.27829e-16), 1762: (3.86674e15, 9.81886e-18)},
+    48: {17: (5.8107e14, 8.981e-26)},
+    63: {890: (3.32448e15, None)},
+    68: {164: (9.45665e14, 2.016e-18), 165: (9.48955e14, 1.007e-14), 166: (9.52244e14, 8.741e-19)},
+    75: {0: (4.01364e14, 6.33289e-19)},
+    91: {0: (8.29403e14, 9.494e-18)},
+    117: {759: (3.32588e15, 8.034e-18)},
+    134: {0: (2.01857e14, 6.295e-17), 950: (3.32716e15, 7.463e-19)},
+    52: {926: (3.3261e15, None)},
+    156: {938: (3.32772e15, None)},
+}
+SIGMA_FAMILY_1_MIN = (5, 4.85041e-21)     # smallest cross section of the fine-grid family
+RY_HZ = mod.RY_EV / mod.H_EV_S
+STEP_FINE, STEP_COARSE, STEP_2 = 0.0005 * RY_HZ, 0.003 * RY_HZ, 0.001 * RY_HZ
+NU_END_1 = (3.8648e15, 3.86709e15)        # range of the last frequencies, fine-grid family
+NU_END_2 = (3.32448e15, 3.32772e15)       # and of the others
+NU_START_1_MIN = 4.01364e14
+NU_END_2_MID = 3.3261e15                  # middle of the range of last frequencies
+TERM_52, TERM_52_BELOW = 52, 2.97e14      # the table that begins furthest below its threshold
+
+
+def fill_fine_coarse(nu_a, nu_b, steps):
+    """steps intervals from nu_a to nu_b: fine steps, one joining step, then coarse steps."""
+    span = nu_b - nu_a
+    c = int(math.floor((span - steps * STEP_FINE) / (STEP_COARSE - STEP_FINE)))
+    if c < 0:
+        raise ValueError("segment too short for its points")
+    c = min(c, steps - 1)
+    rest = span - (steps - 1 - c) * STEP_FINE - c * STEP_COARSE
+    d = [STEP_FINE] * (steps - 1 - c) + [rest] + [STEP_COARSE] * c
+    return nu_a + np.concatenate([[0.0], np.cumsum(d)])
+
+
+def last_on_phase(nu_th, step, hi):
+    """The last point of a grid of the given step through the threshold, at or below hi."""
+    return nu_th + math.floor((hi - nu_th) / step) * step
+
+
+def sigma_tables(E):
+    """{k: (nu, sigma, digits of sigma)} on the grids of the two families, Kramers cross
+    sections with the published points in place."""
+    out = {}
+    for k, n in SIGMA_COUNTS.items():
+        nu_th = (I_FE_I - E[k]) / mod.H_EV_S
+        ns = mod.n_star(I_FE_I, E[k], ZETA)
+        pins = {c: v[0] for c, v in SIGMA_POINTS.get(k, {}).items()}
+        if k in FAMILY_1:
+            hi = NU_END_1[1] - 4e10          # strictly below the family's largest last point
+            pins.setdefault(0, max(nu_th, NU_START_1_MIN) + STEP_FINE)
+            pins.setdefault(n - 1, last_on_phase(nu_th, STEP_FINE, hi))
+            cols = sorted(pins)
+            nu = np.empty(n)
+            for a, b in zip(cols[:-1], cols[1:]):
+                if b - a == 1:
+                    nu[a], nu[b] = pins[a], pins[b]
+                else:
+                    nu[a:b + 1] = fill_fine_coarse(pins[a], pins[b], b - a)
+        else:
+            if pins:
+                c0 = min(pins)
+                start = pins[c0] - c0 * STEP_2
+            else:
+                lo_, hi_ = NU_END_2[0] + 2e10, NU_END_2[1] - 2e10
+                last = last_on_phase(nu_th, STEP_2, hi_)
+                last = max(last, lo_)   # the window is a little narrower than one step
+                start = last - (n - 1) * STEP_2
+            nu = start + STEP_2 * np.arange(n)
+            cols = sorted(pins)
+            if len(cols) >= 2 and cols[0] == 0 and cols[-1] == n - 1:
+                nu = np.linspace(pins[0], pins[n - 1], n)
+            for c in cols:
+                nu[c] = pins[c]
+        digits = 6 if k in FAMILY_1 else 4
+        nu = np.array([float(com.sig(x, 6)) for x in nu])
+        sigma = mod.sigma_kramers(nu, nu_th, ns, ZETA)
+        if k == SIGMA_FAMILY_1_MIN[0]:
+            sigma[np.argmin(sigma)] = SIGMA_FAMILY_1_MIN[1]
+        for c, (_, s) in SIGMA_POINTS.get(k, {}).items():
+            if s is not None:
+                sigma[c] = s
+        out[k] = (nu, np.array([float(com.sig(x, digits)) for x in sigma]), digits)
+    return out
+
+
+def main(argv):
+    if len(argv) < 2:
+        sys.exit(__doc__)
+    src = argv[1]
+    out = argv[2] if len(argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "data")
+    if os.path.isdir(os.path.join(src, "fe_i")):
+        sys.exit("a Fe I reference folder exists now: import it before modelling these tables")
+    out = os.path.join(out, "fe_i")
+    E, g, n = terms()
+    com.write_tsv(os.path.join(out, "terms.tsv"), ["name", "E", "g", "n"],
+                  [(NAMES[k], repr(E[k]), f"{g[k]}.0", f"{n[k]}.0") for k in range(N)],
+                  ["Fe I terms; written by tools/import_fe_i.py"])
+    pairs = select_f_pairs(E)
+    frows = f_values(E, pairs)
+    com.write_tsv(os.path.join(out, "f_KK.tsv"), ["i", "j", "f"], frows,
+                  ["Fe I oscillator strengths in two write passes; written by tools/import_fe_i.py"])
+    F = np.zeros((N, N))
+    for i, j, v in frows:
+        F[i][j] = float(v)
+    urows = []
+    for i, j, ups in upsilon_rows(E, g, F):
+        urows += [(i, j, com.sig(T, 6), com.sig(u, 4)) for T, u in zip(T_UPSILON, ups)]
+    com.write_tsv(os.path.join(out, "f_vs_T_KK.tsv"), ["i", "j", "T", "Upsilon"], urows,
+                  ["Fe I effective collision strengths; written by tools/import_fe_i.py"])
+    srows = []
+    for k, (nu, sigma, digits) in sorted(sigma_tables(E).items()):
+        srows += [(k, com.sig(x, 6), com.sig(s, digits)) for x, s in zip(nu, sigma)]
+    com.write_tsv(os.path.join(out, "sigma_vs_nu_K.tsv"), ["k", "nu", "sigma"], srows,
+                  ["Fe I photoionisation cross sections; written by tools/import_fe_i.py"])
+
+
+if __name__ == "__main__":
+    main(sys.argv)

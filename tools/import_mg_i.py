@@ -1,0 +1,279 @@
+#!/usr/bin/env python3
+"""Build data/mg_i/f_KK.tsv, f_vs_T_KK.tsv and sigma_vs_nu_K.tsv.
+
+Usage: import_mg_i.py
+
+No reference table of Mg I is at hand: the tables hold the adopted values and
+standard models.
+- Oscillator strengths: the adopted values; the Coulomb approximation
+  (3s nl -> 3s n'l') or the Kramers formula for the other pairs.
+- Effective collision strengths on 500 to 20000 K: the adopted rows; van
+  Regemorter (1962) with the neutral-atom Gaunt factor for pairs with an
+  oscillator strength and 1.0 for the others.  The three levels of 3s3p 3P
+  share the values of the whole term.
+- Photoionisation: the Kramers hydrogenic law on log-uniform frequencies,
+  highest first, from the adopted first frequency of the table (else the
+  highest frequency of the ground-term table) down to the threshold
+  (I - E) / h (or the adopted last frequency), held within the adopted range
+  of the cross sections, with the adopted columns.
+"""
+import os
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import atomic_models as am  # noqa: E402
+from models_nomg import oscillator_strength, parse_outer, table_columns, van_regemorter  # noqa: E402
+from tsvio_nomg import read_terms, sig, write_tsv  # noqa: E402
+
+ION = "mg_i"
+I_ION = 7.6451952529134
+ZETA = 1.0
+CORE_RE = r"LS_Ne_3s_(2S)"
+CORE_L = {"2S": 0}
+N_TERMS = 70
+
+F_SET = {
+    0: [1, 2, 3, 10, 17, 24, 33, 42, 52, 62, 68],
+    1: [7, 11, 13, 14, 18, 20, 21, 26, 27, 29, 30, 36, 39, 46, 49, 57, 60, 68],
+    2: [7, 11, 13, 14, 18, 20, 21, 26, 27, 29, 30, 36, 39, 46, 49, 57, 60, 68],
+    3: [7, 11, 13, 14, 18, 20, 21, 26, 29, 30, 36, 39, 46, 49, 57, 60, 68],
+    4: [19, 28, 29, 37, 38, 47, 48, 58, 59, 68],
+    5: [8, 15, 22, 31, 40, 50, 68],
+    6: [10, 17, 24, 33, 42, 52, 62, 68],
+    7: [10, 16, 17, 23, 24, 32, 33, 41, 42, 51, 52, 61, 62, 68],
+    8: [9, 11, 14, 18, 21, 26, 27, 30, 36, 39, 46, 49, 57, 60, 68],
+    9: [15, 16, 22, 23, 31, 32, 40, 41, 50, 51, 61, 68],
+    10: [12, 13, 19, 20, 28, 29, 37, 38, 47, 48, 58, 59, 68],
+    11: [15, 22, 31, 40, 50, 68],
+    12: [17, 24, 33, 42, 52, 62, 68],
+    13: [16, 17, 23, 24, 32, 33, 41, 42, 51, 52, 61, 62, 68],
+    14: [15, 16, 22, 23, 31, 32, 40, 41, 50, 51, 61, 68],
+    15: [18, 21, 26, 27, 30, 36, 39, 46, 49, 57, 60, 68],
+    16: [20, 21, 25, 29, 30, 34, 37, 39, 43, 47, 49, 53, 58, 60, 63, 68],
+    17: [19, 20, 28, 29, 37, 38, 47, 48, 58, 59, 68],
+    18: [22, 31, 40, 50, 68],
+    19: [24, 33, 42, 52, 62, 68],
+    20: [23, 24, 32, 33, 41, 42, 51, 52, 61, 62, 68],
+    21: [22, 23, 31, 32, 40, 41, 50, 51, 61, 68],
+    22: [26, 27, 30, 36, 39, 46, 49, 57, 60, 68],
+    23: [25, 29, 30, 34, 37, 39, 43, 47, 49, 53, 58, 60, 68],
+    24: [28, 29, 37, 38, 47, 48, 58, 59, 68],
+    25: [32, 35, 41, 44, 51, 61, 64, 68],
+    26: [31, 40, 50, 68],
+    27: [31, 40, 50, 68],
+    28: [33, 42, 52, 62, 68],
+    29: [32, 33, 41, 42, 51, 52, 61, 62, 68],
+    30: [31, 32, 40, 41, 50, 51, 61, 68],
+    31: [36, 39, 46, 49, 57, 60, 68],
+    32: [34, 37, 39, 43, 47, 49, 53, 58, 60, 63, 68],
+    33: [37, 38, 47, 48, 58, 59, 68],
+    34: [35, 41, 44, 51, 61, 64, 68],
+    35: [43, 45, 53, 63, 65],
+    36: [40, 50, 68],
+    37: [41, 42, 51, 52, 61, 62, 68],
+    38: [42, 52, 62, 68],
+    39: [40, 41, 50, 51, 61, 68],
+    40: [46, 49, 57, 60, 68],
+    41: [43, 47, 49, 53, 58, 60, 68],
+    42: [47, 48, 58, 59, 68],
+    43: [51, 54, 61, 64, 68],
+    44: [53, 55, 63, 65],
+    45: [54, 56, 64, 66],
+    46: [50, 68],
+    47: [51, 52, 61, 62, 68],
+    48: [52, 62, 68],
+    49: [50, 51, 61, 68],
+    50: [57, 60, 68],
+    51: [53, 58, 60, 68],
+    52: [58, 59, 68],
+    53: [54, 61, 64, 68],
+    54: [63, 65],
+    55: [66],
+    56: [67],
+    57: [68],
+    58: [61, 62, 68],
+    59: [62, 68],
+    60: [61, 68],
+    61: [63, 68],
+    62: [68],
+    63: [64, 68],
+    64: [65, 68],
+    65: [66, 68],
+    66: [67, 68],
+    67: [68],
+}
+F_ADOPTED = {
+    (0, 1): "6.27e-06", (0, 2): "6.27e-06", (0, 3): "6.27e-06", (0, 10): "0.123",
+    (0, 17): "0.0285", (0, 24): "0.0103", (0, 33): "0.004881", (0, 42): "0.00272",
+    (0, 52): "0.00168", (0, 62): "0.00112", (0, 68): "0.0007809",
+    (5, 8): "1.343", (5, 15): "0.03249", (5, 22): "0.004733", (5, 31): "0.001557",
+    (5, 40): "0.0007233", (5, 50): "0.0004", (5, 68): "0.0004083",
+    (55, 66): "2.12", (56, 67): "2.67", (57, 68): "3.867", (62, 68): "3.88", (67, 68): "3.0",
+    (53, 68): "0.01544", (63, 68): "0.1156", (59, 62): "3.9", (6, 42): "2.24e-09",
+}
+# The smallest and the largest adopted value bound the modelled ones.
+F_MIN, F_MAX = 2.24e-09, 3.9
+
+T_GRID = [500.0, 1000.0, 2000.0, 4000.0, 6000.0, 8000.0, 10000.0, 15000.0, 20000.0]
+UPS_SET = {
+    0: [4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 24, 26, 27, 28, 29, 30, 31, 33, 36, 38],
+    1: [4, 5, 6, 7, 10, 12, 13, 17, 19, 20, 24, 28, 29, 33, 38],
+    2: [4, 5, 6, 7, 10, 12, 13, 17, 19, 20, 24, 28, 29, 33, 38],
+    3: [4, 5, 6, 7, 10, 12, 13, 17, 19, 20, 24, 28, 29, 33, 38],
+    4: [5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 24, 26, 27, 28, 29, 30, 31, 33, 36, 38],
+    5: [6, 7, 10, 12, 13, 17, 19, 20, 24, 28, 29, 33, 38],
+    6: [7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 24, 26, 27, 28, 29, 30, 31, 33, 36, 38],
+    7: [8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 26, 27, 28, 29, 30, 31, 32, 33, 36, 38],
+    8: [10, 12, 13, 16, 17, 19, 20, 23, 24, 28, 29, 33, 38],
+    9: [10, 12, 13, 16, 17, 19, 20, 23, 24, 28, 29, 33, 38],
+    10: [11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 31, 32, 33, 36, 38],
+    11: [12, 13, 16, 17, 19, 20, 23, 24, 28, 29, 33, 38],
+    12: [13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 31, 32, 33, 36, 38],
+    13: [14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 31, 32, 33, 36, 38],
+    14: [17, 19, 20, 23, 24, 28, 29, 33, 38],
+    15: [16, 17, 19, 20, 23, 24, 28, 29, 33, 38],
+    17: [18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 31, 32, 33, 36, 38],
+}
+UPS_ADOPTED = {
+    (0, 4): [0.0163, 0.0374, 0.0964, 0.296, 0.598, 0.992, 1.47, 3.06, 5.21],
+    (0, 5): [0.00204, 0.00655, 0.0205, 0.0569, 0.0956, 0.133, 0.17, 0.254, 0.33],
+    (1, 4): [0.0378, 0.0845, 0.202, 0.543, 0.982, 1.47, 1.98, 3.26, 4.53],
+    (4, 5): [0.0369, 0.0994, 0.263, 0.629, 0.979, 1.29, 1.58, 2.19, 2.7],
+    (13, 16): [0.224, 1.03, 5.6, 30.8, 78.7, 148.0, 238.0, 539.0, 936.0],
+    (17, 26): [3.1e-06, 1.66e-05, 9.34e-05, 0.000609, 0.00164, 0.00311, 0.00495, 0.0109, 0.0184],
+    (17, 38): [0.0115, 0.0483, 0.175, 0.624, 1.36, 2.37, 3.63, 7.74, 13.0],
+}
+UPS_MIN, UPS_MAX = 3.1e-06, 936.0
+TRIPLET_P = (1, 2, 3)  # the levels of 3s3p 3P
+
+SIGMA_POINTS = {0: 743, 1: 742, 2: 742, 3: 742, 4: 701, 5: 1026, 6: 944, 7: 740, 8: 1003, 9: 1062, 10: 803, 11: 1379, 12: 891, 13: 796, 14: 933, 15: 962, 16: 1190, 17: 796, 18: 1320, 19: 939, 20: 909, 21: 979, 22: 941, 23: 1195, 24: 812, 25: 1109, 27: 1248, 28: 931, 29: 889, 30: 967, 31: 924, 32: 1264, 33: 743, 34: 1171, 36: 1161, 37: 852, 38: 906, 39: 975, 40: 939, 41: 1230, 42: 748, 43: 1168, 46: 1168, 47: 860, 48: 934, 49: 973, 50: 940, 51: 1184, 52: 753, 53: 1129, 58: 865, 60: 964, 61: 1139, 63: 1629}
+# Adopted columns, highest frequency first: (head, tail, inner runs).
+SIGMA_ADOPTED = {
+    0: ([(3.706485e16, 2.678e-21)], [(1.836045e15, 2.934e-18)], [(2.587184e15, 6.154e-18)]),
+    4: ([(3.303903e16, 2.23e-21)], [(7.706954e14, 7.346e-17)], []),
+    23: ([], [], [(2.912776e15, 5.886e-21), (2.912776e15, 0.0), (2.91243e15, 0.0),
+                  (2.91243e15, 7.11e-21)]),
+    42: ([], [], [(1.074723e15, 1.953e-13)]),
+    49: ([], [], [(3.179601e15, 5.884e-21), (3.179601e15, 5.884e-21), (3.179601e15, 0.0),
+                  (2.83136e15, 0.0), (2.83136e15, 9.837e-21)]),
+    51: ([(1.482423e16, 2.161e-23)], [], []),
+    61: ([(1.477304e16, None)], [(4.105998e13, None)], []),
+    63: ([(1.330678e16, None)], [(4.067975e13, None)], []),
+}
+# Range of the non-zero cross sections: all tables, and the largest of the
+# ground-term table.
+SIGMA_MIN = 3.827e-27
+SIGMA_MAX = {None: 1.953e-13, 0: 6.154e-18}
+# Tables that close with one column above their first frequency.
+SIGMA_CLOSING = {61: (1.482423e16, 2.161e-23), 63: (1.335722e16, 1.392e-24)}
+
+
+def f_pairs():
+    return [(i, j) for i in sorted(F_SET) for j in F_SET[i]]
+
+
+def triplet_term(terms):
+    """The whole 3s3p 3P term: summed weight, weight-averaged energy."""
+    g = sum(terms[k]["g"] for k in TRIPLET_P)
+    E = sum(terms[k]["g"] * terms[k]["E"] for k in TRIPLET_P) / g
+    return dict(terms[1], E=E, g=g)
+
+
+def main():
+    terms = read_terms(ION)
+    for t in terms:
+        t["outer"] = parse_outer(t["name"], CORE_RE)
+    whole_3p = triplet_term(terms)
+
+    # Oscillator strengths.
+    rows, f_of, counts, check = [], {}, {"adopted": 0, "BD": 0, "Kramers": 0, "clipped": 0}, []
+    for (i, j) in f_pairs():
+        fm, model = oscillator_strength(terms[i], terms[j], I_ION, ZETA, CORE_L)
+        if (i, j) in F_ADOPTED:
+            v = F_ADOPTED[(i, j)]
+            counts["adopted"] += 1
+            check.append((model, fm / float(v)))
+        else:
+            v = sig(fm, 4)
+            counts[model] += 1
+            if not F_MIN <= float(v) <= F_MAX:
+                v = F_ADOPTED[(6, 42)] if float(v) < F_MIN else F_ADOPTED[(59, 62)]
+                counts["clipped"] += 1
+        f_of[(i, j)] = float(v)
+        rows.append((i, j, v))
+    write_tsv(ION, "f_KK.tsv", ("i", "j", "f"), rows)
+    print("f_KK:", len(rows), counts)
+    for m in ("BD", "Kramers"):
+        r = [c[1] for c in check if c[0] == m]
+        if r:
+            print("  %s/adopted: %d pairs, median %.3g (%.3g-%.3g)" % (m, len(r), np.median(r), min(r), max(r)))
+
+    # Effective collision strengths.
+    rows, counts, check = [], {"adopted": 0, "vanRegemorter": 0, "default": 0, "clipped": 0}, []
+    for i in sorted(UPS_SET):
+        for j in UPS_SET[i]:
+            key = (1, j) if i in TRIPLET_P else (i, j)
+            ti = whole_3p if i in TRIPLET_P else terms[i]
+            vr = None
+            if key in f_of:
+                vr = [van_regemorter(ti, terms[j], f_of[key], T, False) for T in T_GRID]
+            if key in UPS_ADOPTED:
+                ups = UPS_ADOPTED[key]
+                counts["adopted"] += 1
+                if vr:
+                    check.append(np.median(np.array(vr) / ups))
+            elif vr:
+                ups = [float(sig(u, 3)) for u in vr]
+                counts["vanRegemorter"] += 1
+                if min(ups) < UPS_MIN or max(ups) > UPS_MAX:
+                    ups = [min(max(u, UPS_MIN), UPS_MAX) for u in ups]
+                    counts["clipped"] += 1
+            else:
+                ups = [1.0] * len(T_GRID)
+                counts["default"] += 1
+            rows += [(i, j, sig(T, 6), sig(u, 3)) for T, u in zip(T_GRID, ups)]
+    write_tsv(ION, "f_vs_T_KK.tsv", ("i", "j", "T", "Upsilon"), rows)
+    print("f_vs_T_KK:", len(rows) // len(T_GRID), counts)
+    if check:
+        print("  vanRegemorter/adopted (median over T): %s" % " ".join("%.3g" % x for x in check))
+
+    # Photoionisation cross sections, highest frequency first.
+    rows, counts, ratios = [], {"adopted": 0, "kramers": 0, "clipped": 0}, []
+    nu_top = SIGMA_ADOPTED[0][0][0][0]
+    for k in sorted(SIGMA_POINTS):
+        t = whole_3p if k in TRIPLET_P else terms[k]
+        nu_th = am.threshold_frequency(I_ION, t["E"])
+        ns = am.effective_n(I_ION, t["E"], ZETA)
+        head, tail, inner = SIGMA_ADOPTED.get(k, ([], [], []))
+        n = SIGMA_POINTS[k] - (1 if k in SIGMA_CLOSING else 0)
+        hi = head[0][0] if head else nu_top
+        lo = tail[-1][0] if tail else float(sig(nu_th, 7))
+        # ascending construction; adopted runs reversed to keep their order
+        zeros = [c[0] for c in inner if c[1] == 0.0]
+        gaps = [(min(zeros), max(zeros))] if zeros else []
+        cols = table_columns(n, lo, hi, head=tail[::-1], tail=head[::-1], inner=inner[::-1],
+                             gaps=gaps)[::-1]
+        if k in SIGMA_CLOSING:
+            cols.append(SIGMA_CLOSING[k])
+        for nu, s in cols:
+            if s is None:
+                s = float(am.kramers_sigma(nu, nu_th, ns, ZETA))
+                counts["kramers"] += 1
+                lo, hi = SIGMA_MIN, SIGMA_MAX.get(k, SIGMA_MAX[None])
+                if not lo <= s <= hi:  # the model stays within the adopted range
+                    s = min(max(s, lo), hi)
+                    counts["clipped"] += 1
+            else:
+                counts["adopted"] += 1
+                if s > 0:
+                    ratios.append(float(am.kramers_sigma(nu, nu_th, ns, ZETA)) / s)
+            rows.append((k, sig(nu, 7), sig(s, 4)))
+    write_tsv(ION, "sigma_vs_nu_K.tsv", ("k", "nu", "sigma"), rows)
+    print("sigma: %d points %s; Kramers/adopted median %.3g (%.3g-%.3g)"
+          % (len(rows), counts, np.median(ratios), min(ratios), max(ratios)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,98 @@
+"""How the N, O and Mg import scripts apply the shared atomic models of
+`atomic_models` to one term pair, and the parsing of term labels they need.
+
+Oscillator strength of a pair without a published value:
+- the Coulomb approximation (Bates & Damgaard 1949, `atomic_models.coulomb_f`)
+  when both terms are one electron nl outside the same core term, the jump
+  changes l by one and n* > l + 1/2 on both sides; its angular share is the
+  LS multiplet factor of the two terms where both term symbols are known,
+  else 1;
+- otherwise the Kramers formula with Gaunt factor 1 (`atomic_models.kramers_f`).
+Effective quantum numbers n* = zeta / sqrt((I - E) / Ry) from the term energy
+and the ionisation energy of the ion.
+
+Cross-section tables without a source run on log-uniform frequencies between
+their first and last columns, around the adopted columns (`table_columns`).
+"""
+import re
+
+import numpy as np
+
+import atomic_models as am
+
+LETTER_L = {"S": 0, "P": 1, "D": 2, "F": 3, "G": 4, "H": 5, "I": 6, "K": 7, "L": 8}
+LETTER_l = {"s": 0, "p": 1, "d": 2, "f": 3, "g": 4, "h": 5, "i": 6, "k": 7, "l": 8}
+
+
+def parse_outer(name, core_re):
+    """(core, n, l, S, L) of a label '<core>_<n><l>[_<term>]'; None where the
+    label names no single outer electron.  S is 2S+1, L None where the label
+    carries no term symbol."""
+    m = re.fullmatch(core_re + r"_(\d+)([spdfghikl])(?:_(\d)([SPDFGHIKL])o?\d?|_([SPDFGHIKL])o?)?", name)
+    if not m:
+        return None
+    core, n, l = m.group(1), int(m.group(2)), LETTER_l[m.group(3)]
+    S = int(m.group(4)) if m.group(4) else None
+    L = LETTER_L[m.group(5)] if m.group(5) else (LETTER_L[m.group(6)] if m.group(6) else None)
+    return core, n, l, S, L
+
+
+def oscillator_strength(ti, tj, I, zeta, core_L):
+    """Model absorption oscillator strength of lower term ti to upper term tj
+    (dicts with 'E' and the parse of `parse_outer` under 'outer'); returns
+    (f, model) with model 'BD' or 'Kramers'."""
+    dE = tj["E"] - ti["E"]
+    ns_i = am.effective_n(I, ti["E"], zeta)
+    ns_j = am.effective_n(I, tj["E"], zeta)
+    oi, oj = ti.get("outer"), tj.get("outer")
+    if oi and oj and oi[0] == oj[0] and abs(oi[2] - oj[2]) == 1 \
+            and am.bates_damgaard_applicable(ns_i, oi[2]) \
+            and am.bates_damgaard_applicable(ns_j, oj[2]) \
+            and (oi[3] is None or oj[3] is None or oi[3] == oj[3]):
+        ang = 1.0
+        if oi[4] is not None and oj[4] is not None and core_L.get(oi[0]) is not None:
+            ang = am.ls_multiplet_factor(core_L[oi[0]], oi[2], oi[4], oj[2], oj[4])
+        if ang > 0:
+            return am.coulomb_f(dE, ns_i, oi[2], ns_j, oj[2], zeta, ang), "BD"
+    return am.kramers_f(ns_i, ns_j), "Kramers"
+
+
+def van_regemorter(ti, tj, f, T, ion):
+    return am.van_regemorter_upsilon(tj["E"] - ti["E"], ti["g"], f, T, ion)
+
+
+def table_columns(n, lo, hi, head=(), tail=(), inner=(), gaps=()):
+    """Columns (nu, sigma) of an n-point table, ascending in frequency from
+    lo to hi.  `head` and `tail` are adopted (nu, sigma) columns that open and
+    close the table, `inner` adopted columns that join it in frequency order;
+    the other columns are log-uniform between the end runs (or lo and hi where
+    a run is absent), outside the open intervals `gaps`, and carry sigma None,
+    to be modelled."""
+    m = n - len(head) - len(tail) - len(inner)
+    a = head[-1][0] if head else lo
+    b = tail[0][0] if tail else hi
+    # log-uniform over [a, b] less the gaps
+    la, lb = np.log(a), np.log(b)
+    cuts = sorted((max(np.log(g0), la), min(np.log(g1), lb)) for g0, g1 in gaps)
+    spans, x = [], la
+    for c0, c1 in cuts:
+        if c0 > x:
+            spans.append((x, c0))
+        x = max(x, c1)
+    spans.append((x, lb))
+    total = sum(s1 - s0 for s0, s1 in spans)
+    u = np.linspace(0.0, total, m + bool(head) + bool(tail))
+    u = u[1 if head else 0:len(u) - (1 if tail else 0)]
+    pts = []
+    for v in u:
+        for s0, s1 in spans:
+            if v <= s1 - s0 + 1e-12:
+                pts.append(float(np.exp(s0 + v)))
+                break
+            v -= s1 - s0
+    cols = [(x, None) for x in pts] + list(inner)
+    cols.sort(key=lambda c: c[0])
+    cols = list(head) + cols + list(tail)
+    if len(cols) != n:
+        raise ValueError(f"{len(cols)} columns, expected {n}")
+    return cols
