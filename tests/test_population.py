@@ -158,6 +158,33 @@ def test_carbon_fractions_finite_at_all_temperatures(T):
     assert_allclose(N, mp_fractions(T, 1e10, C_I, C_G, C_E), rtol=1e-8, atol=1e-300)
 
 
+def mp_fractions_library_lambda(T, N_e, I, g, E):
+    """Saha stage fractions in 50 digits, with the library's two literals for lambda."""
+    mpmath.mp.dps = 50
+    kT = mpmath.mpf(K_B) * T
+    lam3_2 = mpmath.sqrt(mpmath.mpf(1.710374729173795e-29) / (T * mpmath.mpf(3.078444719053665e-19))) ** 3 / 2
+    U = [sum(mpmath.mpf(a) * mpmath.exp(-mpmath.mpf(b) / kT) for a, b in zip(gz, ez)) for gz, ez in zip(g, E)]
+    pi = [mpmath.mpf(1)] * len(I)
+    for z in range(len(I)):
+        for j in range(z, len(I) - 1):
+            pi[z] *= N_e * U[j] / U[j + 1] * lam3_2 * mpmath.exp(mpmath.mpf(I[j]) / kT)
+    s = sum(pi)
+    return np.array([float(p / s) for p in pi])
+
+
+@pytest.mark.parametrize("ions", [("c_i", "c_ii", "c_iii"), ("fe_i", "fe_ii", "fe_iii"), ("h_i", "h_ii")])
+def test_built_in_elements_from_cold_to_hot(ions):
+    ions = [getattr(plovis.element, name) for name in ions]
+    g, E = [ion.g_K() for ion in ions], [ion.E_K() for ion in ions]
+    I = np.array([ion.I() for ion in ions])
+    for T in (30.0, 300.0, 540.0, 3e3, 1e4, 1e5):
+        for N_e in (1e-2, 1e10, 1e14):
+            N = se.N_Z(T, N_e, I, g, E)
+            ref = mp_fractions_library_lambda(T, N_e, I, g, E)
+            assert N.sum() == pytest.approx(1.0, rel=1e-14)
+            assert_allclose(N, ref, rtol=1e-12, atol=1e-290)
+
+
 def test_carbon_at_540K_is_neutral_although_products_overflow():
     assert np.isinf(se.Pi_Z(540.0, 1e10, C_I, C_G, C_E)[0])
     assert np.isinf(se.Sigma_Pi(540.0, 1e10, C_I, C_G, C_E))
