@@ -4,8 +4,16 @@ Compares `n_t_plus_Delta_t_XZK` (rate matrix, rate-equation matrix, explicit
 inverse through partial-pivot LU and the product, plus the conversion of the
 argument lists) with `numpy.linalg.inv` of the same I - Q dt at every point.
 
-    PYTHONPATH=build python bench/bench_population.py
+Then builds and runs check_cost.cpp (plain C++, no Python), which times the
+size checks at the entry of the non-LTE step, the cooling functions and the
+LTE populations alone against the whole call.
+
+    PYTHONPATH=build python bench/bench_population.py [--no-checks]
 """
+import os
+import subprocess
+import sys
+import tempfile
 import time
 
 import numpy as np
@@ -68,5 +76,44 @@ def main():
     print(f"largest relative difference from numpy's inverse times p: {err:.1e}")
 
 
+def cooling_from_python():
+    """The cooling calls of check_cost.cpp, from Python (argument conversion included)."""
+    cf = plovis.thermodynamics.cooling_function
+    rng = np.random.default_rng(1)
+    X, sizes = 100000, [5, 3, 1]
+    E_ZK = [np.sort(rng.random(k)) for k in sizes]
+    n_XZK = [[rng.random(k) for k in sizes] for _ in range(X)]
+    R_XZKK = [[rng.random((k, k)) for k in sizes] for _ in range(X)]
+    x_X = np.zeros(X)
+    t_ZX = best(lambda: cf.Lambda_ZX(x_X, n_XZK, R_XZKK, E_ZK))
+    n_XK = [n[0] for n in n_XZK]
+    R_XKK = [R[0] for R in R_XZKK]
+    t_X = best(lambda: cf.Lambda_X(x_X, n_XK, R_XKK, E_ZK[0]))
+    print(f"from Python: Lambda_ZX, K = 5+3+1, X = {X}: {t_ZX:.3e} s; Lambda_X, K = 5, X = {X}: {t_X:.3e} s")
+
+
+def eigen_include():
+    for p in sys.path:
+        d = os.path.join(p, "cmeel.prefix", "include", "eigen3")
+        if os.path.isdir(d):
+            return d
+    return "/usr/include/eigen3"
+
+
+def check_cost():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    with tempfile.TemporaryDirectory() as tmp:
+        exe = os.path.join(tmp, "check_cost")
+        subprocess.run(["g++", "-std=c++17", "-O2", "-DNDEBUG", "-I", os.path.join(root, "include"), "-I",
+                        eigen_include(), os.path.join(root, "bench", "check_cost.cpp"), "-o", exe], check=True)
+        print()
+        print("entry checks alone against the whole call (C++):")
+        sys.stdout.flush()
+        subprocess.run([exe, "7"], check=True)
+
+
 if __name__ == "__main__":
     main()
+    if "--no-checks" not in sys.argv:
+        check_cost()
+        cooling_from_python()

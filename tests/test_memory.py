@@ -1,9 +1,11 @@
 """Repeated calls do not grow the process's resident memory."""
 import gc
+import os
 
 import numpy as np
 
 import plovis
+import pytest
 
 TOLERANCE = 4 * 2**20  # bytes
 
@@ -32,22 +34,20 @@ def physics_calls():
     yield lambda: plovis.math.interp1d_log10xy.f_X(x, y, x)
     yield lambda: plovis.math.voigt_function.H_X(x, 0.1, 200)
     yield lambda: plovis.math.trapezoid.F(y, x)
-    try:
-        yield lambda: plovis.population.saha_ionization_equation.N_Z(1e4, 1e10, [13.6, 0.0], [[2.0], [1.0]], [[0.0], [0.0]])
-    except AttributeError:
-        pass
+    yield lambda: plovis.population.saha_ionization_equation.N_Z(1e4, 1e10, [13.6, 0.0], [[2.0], [1.0]], [[0.0], [0.0]])
+    yield lambda: plovis.transition.spontaneous_emission.R_KK(
+        plovis.element.c_i.f_KK(), plovis.element.c_i.g_K(), plovis.element.c_i.E_K()
+    )
 
 
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="AddressSanitizer holds freed memory in quarantine")
 def test_repeated_calls_do_not_leak():
     calls = list(data_functions()) + list(physics_calls())
 
     def sweep(times):
         for f in calls:
             for _ in range(times):
-                try:
-                    f()
-                except AttributeError:
-                    pass
+                f()
 
     sweep(3)
     gc.collect()

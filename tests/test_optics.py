@@ -118,3 +118,38 @@ def test_docstrings():
     assert ":param H_E: Voigt function in s.\n:return: Absorption coefficients in au-1.\n" in ac.alpha_nu_XE.__doc__
     assert "\n\nNatural (Lorentz) line width.\n\n:param A_ji:" in nw.Delta_nu_L.__doc__
     assert od.tau(x_X=np.array([0.0, 1.0]), alpha_nu_X=np.array([1.0, 1.0])) == 1.0
+
+
+def lines(*ls):
+    return "\n".join(ls[:1] + ("",) + ls[1:]) + "\n"
+
+
+ALPHA_TAIL = (":param g_j: Statistical weight of level j in 1.", ":param g_i: Statistical weight of level i in 1.",
+              ":param nu_ij: Frequency in s-1.", ":param A_ji: Spontaneous emission rate in s-1.",
+              ":param H_E: Voigt function in s.", ":return: Absorption coefficients in au-1.")
+TAU_X = ":param x_X: Coordinates (positive, over single axis in ascending order) in au."
+DOCS = [
+    (ac, {"alpha_nu_E": lines("Absorption coefficients.", ":param n: Element number density in cm-3.", *ALPHA_TAIL),
+          "alpha_nu_XE": lines("Absorption coefficients.", ":param n_X: Element number densities in cm-3.",
+                               *ALPHA_TAIL)}),
+    (dw, {"Delta_nu_D_X": lines("Doppler line widths.", ":param T_X: Temperatures in K.", ":param m_i: Mass in Da.",
+                                ":param nu_ij: Line center frequency in s-1.", ":return: Line width in s-1.")}),
+    (nw, {"Delta_nu_L": lines("Natural (Lorentz) line width.", ":param A_ji: Spontaneous emission rate in s-1.",
+                              ":return: Line width in s-1.")}),
+    (od, {"tau": lines("Optical depth.", TAU_X, ":param alpha_nu_X: Absorption coefficients in au-1.",
+                       ":return: Optical depth in 1."),
+          "tau_E": lines("Optical depth.", TAU_X, ":param alpha_nu_XE: Absorption coefficients in au-1.",
+                         ":return: Optical depth in 1.")}),
+]
+
+
+@pytest.mark.parametrize("module, docs", DOCS, ids=[m.__name__ for m, _ in DOCS])
+def test_every_docstring_and_keyword_list(module, docs):
+    assert [k for k in vars(module) if not k.startswith("__")] == list(docs)
+    for name, text in docs.items():
+        signature, body = getattr(module, name).__doc__.split("\n\n", 1)
+        assert body == text + "\n", name  # pybind11 appends one line break
+        keywords = [p.split(":")[0] for p in signature[signature.index("(") + 1 : signature.rindex(") ->")].split(", ")
+                    if ":" in p]
+        params = [line.split(":")[1].split()[1] for line in text.splitlines() if line.startswith(":param ")]
+        assert keywords == params, name

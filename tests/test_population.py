@@ -158,12 +158,57 @@ def test_carbon_fractions_finite_at_all_temperatures(T):
     assert_allclose(N, mp_fractions(T, 1e10, C_I, C_G, C_E), rtol=1e-8, atol=1e-300)
 
 
+def mp_fractions_library_lambda(T, N_e, I, g, E):
+    """Saha stage fractions in 50 digits, with the library's two literals for lambda."""
+    mpmath.mp.dps = 50
+    kT = mpmath.mpf(K_B) * T
+    lam3_2 = mpmath.sqrt(mpmath.mpf(1.710374729173795e-29) / (T * mpmath.mpf(3.078444719053665e-19))) ** 3 / 2
+    U = [sum(mpmath.mpf(a) * mpmath.exp(-mpmath.mpf(b) / kT) for a, b in zip(gz, ez)) for gz, ez in zip(g, E)]
+    pi = [mpmath.mpf(1)] * len(I)
+    for z in range(len(I)):
+        for j in range(z, len(I) - 1):
+            pi[z] *= N_e * U[j] / U[j + 1] * lam3_2 * mpmath.exp(mpmath.mpf(I[j]) / kT)
+    s = sum(pi)
+    return np.array([float(p / s) for p in pi])
+
+
+@pytest.mark.parametrize("ions", [("c_i", "c_ii", "c_iii"), ("fe_i", "fe_ii", "fe_iii"), ("h_i", "h_ii")])
+def test_built_in_elements_from_cold_to_hot(ions):
+    ions = [getattr(plovis.element, name) for name in ions]
+    g, E = [ion.g_K() for ion in ions], [ion.E_K() for ion in ions]
+    I = np.array([ion.I() for ion in ions])
+    for T in (30.0, 300.0, 540.0, 3e3, 1e4, 1e5):
+        for N_e in (1e-2, 1e10, 1e14):
+            N = se.N_Z(T, N_e, I, g, E)
+            ref = mp_fractions_library_lambda(T, N_e, I, g, E)
+            assert N.sum() == pytest.approx(1.0, rel=1e-14)
+            assert_allclose(N, ref, rtol=1e-12, atol=1e-290)
+
+
 def test_carbon_at_540K_is_neutral_although_products_overflow():
     assert np.isinf(se.Pi_Z(540.0, 1e10, C_I, C_G, C_E)[0])
     assert np.isinf(se.Sigma_Pi(540.0, 1e10, C_I, C_G, C_E))
     assert_allclose(se.N_Z(540.0, 1e10, C_I, C_G, C_E), [1.0, 0.0, 0.0], atol=1e-90)
     n = se.n_XZK([bd.n_ZK(540.0, C_G, C_E)], np.array([540.0]), np.array([1e10]), C_I, C_G, C_E)
     assert_allclose(np.concatenate(n[0]), [1.0, 0.0, 0.0], atol=1e-90)
+
+
+def test_finite_products_whose_sum_overflows():
+    # N_e Phi_0 = 1 and N_e Phi_1 = e^709.5: Pi_0 = Pi_1 = 1.4e308 are finite, but
+    # their sum is not; the fractions must still be [1/2, 1/2, 1/(2 e^709.5)].
+    T = 1e4
+    g = [np.ones(1)] * 3
+    E = [np.zeros(1)] * 3
+    N_e = 1.0 / se.Phi_Z(T, np.zeros(3), g, E)[0]
+    I = np.array([0.0, 709.5 * 8.617333262e-5 * T, 0.0])
+    Pi = se.Pi_Z(T, N_e, I, g, E)
+    assert np.all(np.isfinite(Pi)) and np.isinf(se.Sigma_Pi(T, N_e, I, g, E))
+    N = se.N_Z(T, N_e, I, g, E)
+    assert_allclose(N[:2], 0.5, rtol=1e-12)
+    assert_allclose(N, mp_fractions(T, N_e, I, g, E), rtol=1e-8, atol=0)
+    assert N.sum() == pytest.approx(1.0, rel=1e-15)
+    n = se.n_ZK([np.ones(1)] * 3, T, N_e, I, g, E)
+    assert_array_equal(np.concatenate(n), N)
 
 
 def test_overflowing_products_with_balanced_lower_stages():
@@ -203,6 +248,11 @@ def test_saha_term_populations_scale_boltzmann_fractions():
         lambda: se.N_Z(1e4, 1e10, C_I, C_G[:2], C_E[:2]),
         lambda: se.Sigma_Z(1e4, C_G, C_E[:2]),
         lambda: se.Sigma_Z(1e4, [np.ones(2)], [np.zeros(1)]),
+        lambda: se.Sigma_Z(1e4, C_G[:2], C_E),  # more energy lists than weight lists
+        lambda: se.Sigma_Z(1e4, [np.ones(1)], [np.zeros(2)]),
+        lambda: se.Phi_Z(1e4, C_I[:2], C_G, C_E),  # more ions than ionisation energies
+        lambda: se.Phi_Z(1e4, C_I[:1], [], []),  # one ionisation energy, no ion
+        lambda: se.Pi_Z(1e4, 1e10, C_I, C_G, [np.zeros(1), np.zeros(1), np.zeros(2)]),
     ],
 )
 def test_saha_size_errors(call):
@@ -227,6 +277,24 @@ def test_two_term_step():
     out = be.n_t_plus_Delta_t_ZK([np.array([1.0, 0.0])], R_ij, R_ji, R_ik, R_ki, 1.0)
     assert len(out) == 1
     assert_allclose(out[0], [2 / 3, 1 / 3], rtol=1e-15)
+
+
+def test_total_rate_out_accumulates_in_ascending_order():
+    # 1e16 absorbs each following 1 in a running sum from 0.0 (round half to
+    # even); any other grouping of the ones would give a larger total.
+    row = np.array([0.0, 1e16] + [1.0] * 9 + [0.0, 1.0] * 4)
+    S = np.zeros((row.size, row.size))
+    S[0] = row
+    S[1, 0] = 2.0
+    Q = be.Q_KK(S)
+    out = 0.0
+    for b, r in enumerate(row):
+        if b != 0:
+            out += r
+    assert out == 1e16
+    assert Q[0, 0] == -out
+    assert Q[1, 1] == -2.0
+    assert_array_equal(Q[1:, 0], row[1:])
 
 
 def test_two_ions_equal_one_ion_with_two_terms():
@@ -441,3 +509,91 @@ def test_docstrings_and_keywords():
     assert_array_equal(out[0][0], [1.0])
     N = se.N_Z(T=1e4, N_e=1e10, I_Z=C_I, g_ZK=C_G, E_ZK=C_E)
     assert N.shape == (3,)
+
+
+def lines(*ls):
+    return "\n".join(ls[:1] + ("",) + ls[1:]) + "\n"
+
+
+BOLTZMANN_DOCS = {
+    "n_K": lines("Calculates LTE electrons population using Boltzmann distribution.", ":param T: Temperature in K.",
+                 ":param g_K: Statistical weights in 1.", ":param E_K: Energies in eV.",
+                 ":return: Electrons population in 1."),
+    "n_ZK": lines("Calculates LTE electrons population using Boltzmann distribution.",
+                  ":param T: Temperature at coordinate x in K.", ":param g_ZK: Statistical weights in 1.",
+                  ":param E_ZK: Energies in eV.", ":return: Electrons population at point x in 1."),
+    "n_XZK": lines("Calculates LTE electrons population using Boltzmann distribution.",
+                   ":param T_X: Temperatures in K.", ":param g_ZK: Statistical weights in 1.",
+                   ":param E_ZK: Energies in eV.", ":return: Electrons population in 1."),
+}
+SAHA_PARAMS = (":param T: Temperature in K.", ":param N_e: Electron number density in cm-3.",
+               ":param I_Z: Ionization energies in eV.", ":param g_ZK: Statistical weights in 1.",
+               ":param E_ZK: Energies in eV.")
+SAHA_DOCS = {
+    "Sigma_Z": lines("Saha equation helper function.", ":param T: Temperature in K.",
+                     ":param g_ZK: Statistical weights in 1.", ":param E_ZK: Energies in eV.",
+                     ":return: Helper quantities in 1."),
+    "Phi_Z": lines("Elements population relations N_z / N_{z + 1}.", ":param T: Temperature in K.",
+                   ":param I_Z: Ionization energies in eV.", ":param g_ZK: Statistical weights in 1.",
+                   ":param E_ZK: Energies in eV.", ":return: Relative elements populations in cm3."),
+    "Pi_Z": lines("Saha equation helper function.", *SAHA_PARAMS, ":return: Helper quantities in 1."),
+    "Sigma_Pi": lines("Saha equation helper function.", *SAHA_PARAMS, ":return: Helper quantity in 1."),
+    "N_Z": lines("Calculates LTE elements population using Saha equation.", *SAHA_PARAMS,
+                 ":return: Elements populations in 1."),
+    "n_ZK": lines("Calculates LTE electrons population using Saha equation.",
+                  ":param n_ZK: Per element electrons populations in 1.", *SAHA_PARAMS,
+                  ":return: Electrons populations in 1."),
+    "n_XZK": lines("Calculates LTE electrons population using Saha equation.",
+                   ":param n_XZK: Per element electrons populations in 1.", ":param T_X: Temperature in K.",
+                   ":param N_e_X: Electron number density in cm-3.", ":param I_Z: Ionization energies in eV.",
+                   ":param g_ZK: Statistical weights in 1.", ":param E_ZK: Energies in eV.",
+                   ":return: Electrons populations in 1."),
+}
+RATE_PARAMS = (":param R_ij_ZKK: Excitation transitions rates in s-1.",
+               ":param R_ji_ZKK: De-excitation transitions rates in s-1.",
+               ":param R_ik_ZK: Ionization transitions rates in s-1.",
+               ":param R_ki_ZK: Recombination transitions rates in s-1.")
+BALANCE_DOCS = {
+    "Q_KK": lines("Builds single transitions rates matrix Q from S.", ":param S_KK: Transitions rates matrix in s-1.",
+                  ":return: Single transitions rates matrix in s-1."),
+    "P_KK": lines("Calculates single transition operator using transition rates matrix.",
+                  ":param Q_KK: Transition rates matrix in s-1.", ":param Delta_t: Time difference in s.",
+                  ":return: Transition operator in s-1."),
+    "p_t_plus_Delta_t_K": lines(
+        "Calculates current electrons populations single vector using previous\n"
+        "electrons populations single vector and single transition operator P.",
+        ":param p_K: Previous electrons population in 1.", ":param P_KK: Transition operator in s-1.",
+        ":return: Single electrons population vector in 1."),
+    "p_K": lines("Builds single electrons population vector p_t from set of n_t vectors.",
+                 ":param n_ZK: Previous electrons population in 1.",
+                 ":return: Single electrons population vector in 1."),
+    "S_KK": lines("Builds single transitions rates matrix S from set of R matrices.", *RATE_PARAMS,
+                  ":return: Single transitions rates matrix in s-1."),
+    "n_t_plus_Delta_t_ZK": lines("Calculates NLTE electrons population using balance equation.",
+                                 ":param n_ZK: Previous electrons population in 1.", *RATE_PARAMS,
+                                 ":param Delta_t: Time difference in s.", ":return: Electrons population in 1."),
+    "n_t_plus_Delta_t_XZK": lines(
+        "Calculates NLTE electrons population using balance equation across all\nspatial points.",
+        ":param x_X: Any vector with shape corresponding to spatial points.",
+        ":param n_t_XZK: Previous electrons population.", ":param R_ij_XZKK: Excitation transitions rates.",
+        ":param R_ji_XZKK: De-excitation transitions rates.", ":param R_ik_XZK: Ionization transitions rates.",
+        ":param R_ki_XZK: Recombination transitions rates.", ":param Delta_t: Time difference in s.",
+        ":return: Electrons population in 1."),
+}
+
+
+@pytest.mark.parametrize(
+    "module, docs",
+    [(bd, BOLTZMANN_DOCS), (se, SAHA_DOCS), (be, BALANCE_DOCS)],
+    ids=["boltzmann_distribution", "saha_ionization_equation", "balance_equation"],
+)
+def test_every_docstring_and_keyword_list(module, docs):
+    # Functions in their definition order, nothing more.
+    assert [k for k in vars(module) if not k.startswith("__")] == list(docs)
+    for name, text in docs.items():
+        signature, body = getattr(module, name).__doc__.split("\n\n", 1)
+        assert body == text + "\n", name  # pybind11 appends one line break
+        keywords = [p.split(":")[0] for p in signature[signature.index("(") + 1 : signature.rindex(") ->")].split(", ")
+                    if ":" in p]
+        params = [line.split(":")[1].split()[1] for line in text.splitlines() if line.startswith(":param ")]
+        assert keywords == params, name

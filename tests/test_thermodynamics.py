@@ -99,6 +99,16 @@ def test_empty_forms():
         lambda: hr.H_X(np.zeros(2), [np.ones(2)] * 2, [np.ones((2, 2))], np.zeros(2)),
         lambda: cr.L_ZX(np.zeros(1), [[np.ones(2)]], [[np.ones((2, 2))]], [np.zeros(2), np.zeros(1)]),
         lambda: hr.H_ZX(np.zeros(2), [[np.ones(2)]], [[np.ones((2, 2))]], [np.zeros(2)]),
+        # a misfit deep inside the lists: last point, last ion
+        lambda: cf.Lambda_X(np.zeros(3), [np.ones(2)] * 3, [np.ones((2, 2))] * 2 + [np.ones((2, 1))], np.zeros(2)),
+        lambda: cf.Lambda_X(np.zeros(3), [np.ones(2)] * 2 + [np.ones(3)], [np.ones((2, 2))] * 3, np.zeros(2)),
+        lambda: cf.Lambda_ZX(np.zeros(2), [[np.ones(2), np.ones(1)]] * 2,
+                             [[np.ones((2, 2)), np.ones((1, 1))], [np.ones((2, 2)), np.ones((2, 2))]],
+                             [np.zeros(2), np.zeros(1)]),
+        lambda: cf.Lambda_ZX(np.zeros(2), [[np.ones(2), np.ones(1)], [np.ones(2), np.ones(2)]],
+                             [[np.ones((2, 2)), np.ones((1, 1))]] * 2, [np.zeros(2), np.zeros(1)]),
+        lambda: cf.Lambda_ZX(np.zeros(2), [[np.ones(2), np.ones(1)], [np.ones(2)]],
+                             [[np.ones((2, 2)), np.ones((1, 1))]] * 2, [np.zeros(2), np.zeros(1)]),
         lambda: cra.L_X(np.ones((1, 3)), np.ones(2), np.ones(2), np.ones(2)),
         lambda: cra.L_X(np.ones((2, 3)), np.ones(2), np.ones(3), np.ones(2)),
         lambda: cra.L_X(np.ones((2, 3)), np.ones(2), np.ones(2), np.ones(1)),
@@ -141,3 +151,49 @@ def test_docstrings():
     )
     assert "\n  0: Temperature in K.\n  1: Cooling efficiency in erg s-1 cm3.\n" in cra.L_X.__doc__
     assert cr.L(n_K=np.array([1.0, 0.0]), R_KK=np.array([[0.0, 1.0], [0.0, 0.0]]), E_K=np.array([0.0, 1.0])) == EV
+
+
+def doc(first, params, ret):
+    return "\n".join([first, ""] + params + [ret]) + "\n"
+
+
+ION = [":param n_K: Electrons population in 1.", "Must be sorted over energies!",
+       ":param R_KK: Transitions rates in s-1.", "Must be sorted over energies!",
+       ":param E_K: Energies of element z in eV.", "Must be sorted!"]
+POINTS = [":param x_X: Any array with coordinates shape.", ":param n_XK: Electrons population in 1.",
+          "Must be sorted over energies!", ":param R_XKK: Transitions rates in s-1.", "Must be sorted over energies!",
+          ":param E_K: Energies of element z in eV.", "Must be sorted!"]
+IONS = [":param x_X: Any array with coordinates shape.", ":param n_XZK: Electrons population in 1.",
+        "Must be sorted over energies!", ":param R_XZKK: Transitions rates in s-1.", "Must be sorted over energies!",
+        ":param E_ZK: Energies of elements in eV.", "Must be sorted!"]
+COOLING = ":return: Cooling rates in erg s-1 cm-3."
+HEATING = ":return: Heating rates in erg s-1 cm-3."
+DOCS = [
+    (cf, {"Lambda": doc("Cooling function.", ION, ":return: Cooling rate in erg s-1 cm-3."),
+          "Lambda_X": doc("Cooling function.", POINTS, COOLING),
+          "Lambda_ZX": doc("Cooling function.", IONS, COOLING)}),
+    (cra, {"L_X": doc("Cooling rate approximation.",
+                      [":param Lambda_vs_T: Cooling efficiency.", "Axis 0: Bivariate data (row).",
+                       "  0: Temperature in K.", "  1: Cooling efficiency in erg s-1 cm3.",
+                       "Axis 1: Bivariate pair index (column).", ":param T_X: Temperatures in K.",
+                       ":param N_e_X: Electron number densities in cm-3.",
+                       ":param N_A_X: Element number densities in cm-3."], COOLING)}),
+    (cr, {"L": doc("Cooling rate.", ION, ":return: Cooling rate in erg s-1 cm-3."),
+          "L_X": doc("Cooling rate.", POINTS, COOLING),
+          "L_ZX": doc("Cooling rate.", IONS, COOLING)}),
+    (hr, {"H": doc("Heating rate.", ION, ":return: Heating rate in erg s-1 cm-3."),
+          "H_X": doc("Heating rate.", POINTS, HEATING),
+          "H_ZX": doc("Heating rate.", IONS, HEATING)}),
+]
+
+
+@pytest.mark.parametrize("module, docs", DOCS, ids=[m.__name__ for m, _ in DOCS])
+def test_every_docstring_and_keyword_list(module, docs):
+    assert [k for k in vars(module) if not k.startswith("__")] == list(docs)
+    for name, text in docs.items():
+        signature, body = getattr(module, name).__doc__.split("\n\n", 1)
+        assert body == text + "\n", name  # pybind11 appends one line break
+        keywords = [p.split(":")[0] for p in signature[signature.index("(") + 1 : signature.rindex(") ->")].split(", ")
+                    if ":" in p]
+        params = [line.split(":")[1].split()[1] for line in text.splitlines() if line.startswith(":param ")]
+        assert keywords == params, name

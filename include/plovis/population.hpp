@@ -14,9 +14,23 @@ namespace plovis::population {
 
 namespace boltzmann_distribution {
 
+namespace detail {
+
+// g_ZK and E_ZK: one entry per ion, of equal lengths ion by ion. The messages,
+// with the ion's index, are formatted only on failure.
+inline void check_ions(const VectorList& g_ZK, const VectorList& E_ZK) {
+  check::same_size("g_ZK", static_cast<Index>(g_ZK.size()), "E_ZK", static_cast<Index>(E_ZK.size()));
+  for (std::size_t z = 0; z < g_ZK.size(); ++z)
+    if (g_ZK[z].size() != E_ZK[z].size())
+      check::same_size(("g_ZK entry of ion " + std::to_string(z)).c_str(), g_ZK[z].size(), "its E_ZK entry",
+                       E_ZK[z].size());
+}
+
+// The computations, on arguments whose sizes the public functions below have
+// checked once at entry.
+
 // Term fractions of one ion: g_k exp(-E_k / kT), normalised to a sum of 1.
 inline Vector n_K(const double& T, const Vector& g_K, const Vector& E_K) {
-  check::same_size("g_K", g_K.size(), "E_K", E_K.size());
   const Index K = g_K.size();
   Vector w(K);
   double s = 0.0;
@@ -28,28 +42,28 @@ inline Vector n_K(const double& T, const Vector& g_K, const Vector& E_K) {
   return w;
 }
 
-namespace detail {
-
-inline void check_ions(const VectorList& g_ZK, const VectorList& E_ZK) {
-  check::same_size("g_ZK", static_cast<Index>(g_ZK.size()), "E_ZK", static_cast<Index>(E_ZK.size()));
-  for (std::size_t z = 0; z < g_ZK.size(); ++z)
-    check::same_size(("g_ZK entry of ion " + std::to_string(z)).c_str(), g_ZK[z].size(), "its E_ZK entry",
-                     E_ZK[z].size());
-}
-
-}  // namespace detail
-
 inline VectorList n_ZK(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
-  detail::check_ions(g_ZK, E_ZK);
   VectorList n(g_ZK.size());
   for (std::size_t z = 0; z < g_ZK.size(); ++z) n[z] = n_K(T, g_ZK[z], E_ZK[z]);
   return n;
 }
 
+}  // namespace detail
+
+inline Vector n_K(const double& T, const Vector& g_K, const Vector& E_K) {
+  check::same_size("g_K", g_K.size(), "E_K", E_K.size());
+  return detail::n_K(T, g_K, E_K);
+}
+
+inline VectorList n_ZK(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_ions(g_ZK, E_ZK);
+  return detail::n_ZK(T, g_ZK, E_ZK);
+}
+
 inline VectorListList n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
   detail::check_ions(g_ZK, E_ZK);
   VectorListList n(static_cast<std::size_t>(T_X.size()));
-  for (Index x = 0; x < T_X.size(); ++x) n[x] = n_ZK(T_X[x], g_ZK, E_ZK);
+  for (Index x = 0; x < T_X.size(); ++x) n[x] = detail::n_ZK(T_X[x], g_ZK, E_ZK);
   return n;
 }
 
@@ -57,11 +71,19 @@ inline VectorListList n_XZK(const Vector& T_X, const VectorList& g_ZK, const Vec
 
 namespace saha_ionization_equation {
 
+namespace detail {
+
+// The ion data of the Saha functions: one entry of g_ZK and E_ZK per entry of I_Z.
+inline void check_ions(const Vector& I_Z, const VectorList& g_ZK, const VectorList& E_ZK) {
+  check::same_size("g_ZK", static_cast<Index>(g_ZK.size()), "I_Z", I_Z.size());
+  boltzmann_distribution::detail::check_ions(g_ZK, E_ZK);
+}
+
+// The computations, on arguments whose sizes the public functions below have
+// checked once at entry.
+
 // Partition function of each stage: U_z = sum_k g_k exp(-E_k / kT).
 inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
-  check::at_least("E_ZK", static_cast<Index>(E_ZK.size()), "g_ZK", static_cast<Index>(g_ZK.size()));
-  for (std::size_t z = 0; z < g_ZK.size(); ++z)
-    check::at_least("E_ZK entry", E_ZK[z].size(), "its g_ZK entry", g_ZK[z].size());
   const Index Z = static_cast<Index>(g_ZK.size());
   Vector U(Z);
   for (Index z = 0; z < Z; ++z) {
@@ -75,10 +97,8 @@ inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList&
 // N_z / (N_{z+1} N_e) in cm3; the last entry, and that of a stage without terms, is 0.
 inline Vector Phi_Z(const double& T, const Vector& I_Z, const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index Z = I_Z.size();
-  if (Z >= 2) check::at_least("g_ZK", static_cast<Index>(g_ZK.size()), "I_Z", Z);
-  Vector Phi = Vector::Zero(Z);
-  if (Z < 2) return Phi;
   const Vector U = Sigma_Z(T, g_ZK, E_ZK);
+  Vector Phi = Vector::Zero(Z);
   // Thermal de Broglie wavelength of the electron, sqrt(h^2 / (2 pi m_e k T)), in cm.
   const double lambda = std::sqrt(1.710374729173795e-29 / (T * 3.078444719053665e-19));
   for (Index z = 0; z + 1 < Z; ++z) {
@@ -102,8 +122,6 @@ inline Vector Pi_Z(const double& T, const double& N_e, const Vector& I_Z, const 
   }
   return Pi;
 }
-
-namespace detail {
 
 inline double sum_ascending(const Vector& v) {
   double s = 0.0;
@@ -145,56 +163,98 @@ inline Vector log_N_Z(const double& T, const double& N_e, const Vector& I_Z, con
                                                : log_U[z] - log_U[z + 1] + log_lambda3_2 + I_Z[z] / kT;
     log_Pi[z] = log_Pi[z + 1] + (log_N_e + log_Phi);
   }
-  const double log_Sigma = log_sum_exp(log_Pi);
+  // Shifted by the largest log Pi and normalised by the sum of the shifted
+  // terms, so that the fractions sum to 1 to rounding.
+  double m = -std::numeric_limits<double>::infinity();
+  for (Index z = 0; z < Z; ++z) m = std::max(m, log_Pi[z]);
   Vector N(Z);
-  for (Index z = 0; z < Z; ++z) N[z] = std::exp(log_Pi[z] - log_Sigma);
+  double s = 0.0;
+  for (Index z = 0; z < Z; ++z) {
+    N[z] = std::exp(log_Pi[z] - m);
+    s += N[z];
+  }
+  for (Index z = 0; z < Z; ++z) N[z] = N[z] / s;
   return N;
 }
 
-}  // namespace detail
-
-inline double Sigma_Pi(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
-                       const VectorList& E_ZK) {
-  return detail::sum_ascending(Pi_Z(T, N_e, I_Z, g_ZK, E_ZK));
-}
-
-// Stage fractions Pi_z / Sigma_Pi. Where that quotient is not finite (inf / inf
-// at low temperature) the same fractions are computed in logarithms.
+// Stage fractions Pi_z / Sigma_Pi. Where the sum or a quotient is not finite
+// (at low temperature the products overflow: inf / inf, or finite products
+// whose sum overflows and would give all zeros) the same fractions are computed
+// in logarithms.
 inline Vector N_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
                   const VectorList& E_ZK) {
   const Vector Pi = Pi_Z(T, N_e, I_Z, g_ZK, E_ZK);
-  const double Sigma = detail::sum_ascending(Pi);
+  const double Sigma = sum_ascending(Pi);
   Vector N(Pi.size());
-  bool finite = true;
+  bool finite = std::isfinite(Sigma);
   for (Index z = 0; z < Pi.size(); ++z) {
     N[z] = Pi[z] / Sigma;
     finite = finite && std::isfinite(N[z]);
   }
   if (finite) return N;
-  return detail::log_N_Z(T, N_e, I_Z, g_ZK, E_ZK);
+  return log_N_Z(T, N_e, I_Z, g_ZK, E_ZK);
 }
 
 // Term populations as fractions of the whole element: n_ZK[z] scaled by N_z.
 inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_e, const Vector& I_Z,
                        const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index Z = I_Z.size();
-  check::same_size("n_ZK", static_cast<Index>(n_ZK.size()), "I_Z", Z);
   const Vector N = N_Z(T, N_e, I_Z, g_ZK, E_ZK);
   VectorList n(static_cast<std::size_t>(Z));
   for (Index z = 0; z < Z; ++z) n[z] = n_ZK[z] * N[z];
   return n;
 }
 
+}  // namespace detail
+
+inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
+  boltzmann_distribution::detail::check_ions(g_ZK, E_ZK);
+  return detail::Sigma_Z(T, g_ZK, E_ZK);
+}
+
+inline Vector Phi_Z(const double& T, const Vector& I_Z, const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_ions(I_Z, g_ZK, E_ZK);
+  return detail::Phi_Z(T, I_Z, g_ZK, E_ZK);
+}
+
+inline Vector Pi_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
+                   const VectorList& E_ZK) {
+  detail::check_ions(I_Z, g_ZK, E_ZK);
+  return detail::Pi_Z(T, N_e, I_Z, g_ZK, E_ZK);
+}
+
+inline double Sigma_Pi(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
+                       const VectorList& E_ZK) {
+  detail::check_ions(I_Z, g_ZK, E_ZK);
+  return detail::sum_ascending(detail::Pi_Z(T, N_e, I_Z, g_ZK, E_ZK));
+}
+
+inline Vector N_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
+                  const VectorList& E_ZK) {
+  detail::check_ions(I_Z, g_ZK, E_ZK);
+  return detail::N_Z(T, N_e, I_Z, g_ZK, E_ZK);
+}
+
+inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_e, const Vector& I_Z,
+                       const VectorList& g_ZK, const VectorList& E_ZK) {
+  check::same_size("n_ZK", static_cast<Index>(n_ZK.size()), "I_Z", I_Z.size());
+  detail::check_ions(I_Z, g_ZK, E_ZK);
+  return detail::n_ZK(n_ZK, T, N_e, I_Z, g_ZK, E_ZK);
+}
+
 inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
                             const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index X = T_X.size();
+  const Index Z = I_Z.size();
   check::at_least("N_e_X", N_e_X.size(), "T_X", X);
   check::at_least("n_XZK", static_cast<Index>(n_XZK.size()), "T_X", X);
   for (Index x = 0; x < X; ++x)
-    check::same_size(("n_XZK entry of point " + std::to_string(x)).c_str(), static_cast<Index>(n_XZK[x].size()),
-                     "I_Z", I_Z.size());
+    if (static_cast<Index>(n_XZK[x].size()) != Z)
+      check::same_size(("n_XZK entry of point " + std::to_string(x)).c_str(), static_cast<Index>(n_XZK[x].size()),
+                       "I_Z", Z);
+  detail::check_ions(I_Z, g_ZK, E_ZK);
   VectorListList n(static_cast<std::size_t>(X));
-  for (Index x = 0; x < X; ++x) n[x] = n_ZK(n_XZK[x], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK);
+  for (Index x = 0; x < X; ++x) n[x] = detail::n_ZK(n_XZK[x], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK);
   return n;
 }
 
@@ -206,24 +266,30 @@ namespace detail {
 
 // Sizes of the rates of one element: square blocks of K_z terms, and ionisation
 // and recombination vectors of K_z entries for every ion but the last. Returns N.
+// The messages, with the ion's index, are formatted only on failure.
 inline Index check_rates(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
                          const VectorList& R_ki_ZK) {
   const Index Z = static_cast<Index>(R_ij_ZKK.size());
   check::same_size("R_ji_ZKK", static_cast<Index>(R_ji_ZKK.size()), "R_ij_ZKK", Z);
   check::same_size("R_ik_ZK", static_cast<Index>(R_ik_ZK.size()), "R_ij_ZKK", Z);
   check::same_size("R_ki_ZK", static_cast<Index>(R_ki_ZK.size()), "R_ij_ZKK", Z);
+  const auto of_ion = [](const char* name, Index z) { return std::string(name) + " of ion " + std::to_string(z); };
   Index N = 0;
   for (Index z = 0; z < Z; ++z) {
-    const Index K = R_ij_ZKK[z].rows();
-    check::square("R_ij_ZKK entry", R_ij_ZKK[z].rows(), R_ij_ZKK[z].cols(), K);
-    check::square("R_ji_ZKK entry", R_ji_ZKK[z].rows(), R_ji_ZKK[z].cols(), K);
+    const Matrix& R_ij = R_ij_ZKK[z];
+    const Matrix& R_ji = R_ji_ZKK[z];
+    const Index K = R_ij.rows();
+    if (R_ij.cols() != K) check::square(of_ion("R_ij_ZKK entry", z).c_str(), K, R_ij.cols(), K);
+    if (R_ji.rows() != K || R_ji.cols() != K)
+      check::square(of_ion("R_ji_ZKK entry", z).c_str(), R_ji.rows(), R_ji.cols(), K);
     N += K;
   }
   for (Index z = 0; z + 1 < Z; ++z) {
     const Index K = R_ij_ZKK[z].rows();
-    const std::string ion = " of ion " + std::to_string(z);
-    check::same_size(("R_ik_ZK entry" + ion).c_str(), R_ik_ZK[z].size(), ("term count" + ion).c_str(), K);
-    check::same_size(("R_ki_ZK entry" + ion).c_str(), R_ki_ZK[z].size(), ("term count" + ion).c_str(), K);
+    if (R_ik_ZK[z].size() != K)
+      check::same_size(of_ion("R_ik_ZK entry", z).c_str(), R_ik_ZK[z].size(), of_ion("term count", z).c_str(), K);
+    if (R_ki_ZK[z].size() != K)
+      check::same_size(of_ion("R_ki_ZK entry", z).c_str(), R_ki_ZK[z].size(), of_ion("term count", z).c_str(), K);
     if (K > 0 && R_ij_ZKK[z + 1].rows() == 0)
       check::fail("ion " + std::to_string(z + 1) + " has no terms, so ionisation from ion " + std::to_string(z) +
                   " has no first term to reach");
@@ -235,8 +301,9 @@ inline Index check_rates(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK,
 inline void check_populations(const VectorList& n_ZK, const MatrixList& R_ij_ZKK) {
   check::same_size("n_ZK", static_cast<Index>(n_ZK.size()), "R_ij_ZKK", static_cast<Index>(R_ij_ZKK.size()));
   for (std::size_t z = 0; z < n_ZK.size(); ++z)
-    check::same_size(("n_ZK entry of ion " + std::to_string(z)).c_str(), n_ZK[z].size(), "its term count",
-                     R_ij_ZKK[z].rows());
+    if (n_ZK[z].size() != R_ij_ZKK[z].rows())
+      check::same_size(("n_ZK entry of ion " + std::to_string(z)).c_str(), n_ZK[z].size(), "its term count",
+                       R_ij_ZKK[z].rows());
 }
 
 }  // namespace detail
@@ -275,8 +342,13 @@ inline Matrix S_KK(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const
 inline Matrix Q_KK(const Matrix& S_KK) {
   check::square("S_KK", S_KK.rows(), S_KK.cols(), S_KK.rows());
   Matrix Q = S_KK.transpose();
-  Q.diagonal().setZero();
-  for (Index a = 0; a < Q.cols(); ++a) Q(a, a) = -Q.col(a).sum();  // column a of Q is row a of S
+  for (Index a = 0; a < Q.cols(); ++a) {
+    // Column a of Q is row a of S; its rates out of term a, in ascending order.
+    double out = 0.0;
+    for (Index b = 0; b < Q.rows(); ++b)
+      if (b != a) out += Q(b, a);
+    Q(a, a) = -out;
+  }
   return Q;
 }
 
