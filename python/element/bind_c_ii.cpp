@@ -16,49 +16,15 @@ void bind_c_ii(py::module_& m) {
 (http://cdsweb.u-strasbg.fr/topbase/topbase.html), Ulbo+2011
 (https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
 )",
-      element::function(ion::Lambda_vs_T, R"(C II cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
-
-- Axis 0: Bivariate data (row).
-  - 0: Temperature in K.
-  - 1: Cooling efficiency in erg s-1 cm3.
-- Axis 1: Bivariate pair index (column).
-)"),
-      element::function(ion::f_vs_T_KK, R"(C II effective collision strengths by Krastel+2005, Ostrelva+2015.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-- Axis 2: Bivariate data (row).
-  - Row 0: Temperature in K.
-  - Row 1: Effective collision strength in 1.
-- Axis 3: Bivariate pair index (column).
-)"),
-      element::function(ion::E_K, R"(C II energies by Ostrelva+2015.
-
-- Axis 0: Term.
-  - Energy in eV.
-)"),
+      element::function(ion::Lambda_vs_T, R"(C II cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).)"),
+      element::function(ion::f_vs_T_KK, R"(C II effective collision strengths by Krastel+2005, Ostrelva+2015.)"),
+      element::function(ion::E_K, R"(C II energies by Ostrelva+2015.)"),
       element::constants(ion::i, ion::Z, ion::M, ion::I, ion::A_H_sun),
-      element::function(ion::f_KK, R"(C II oscillator strengths by Ostrelva+2015.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-  - Oscillator strength in 1.
-)"),
+      element::function(ion::f_KK, R"(C II oscillator strengths by Ostrelva+2015.)"),
       element::function(ion::sigma_vs_nu_K, R"(C II photoionization cross sections by Ostrelva+2015, TOPBASE
-(http://cdsweb.u-strasbg.fr/topbase/topbase.html).
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Bivariate data (row)
-  - Row 0: Frequency in s-1.
-  - Row 1: Cross section in cm2.
-- Axis 2: Bivariate pair index (column).
-)"),
+(http://cdsweb.u-strasbg.fr/topbase/topbase.html).)"),
       element::absent,
-      element::function(ion::g_K, R"(C II statistical weights by Ostrelva+2015.
-
-- Axis 0: Term.
-  - Statistical weight in 1.
-)"),
+      element::function(ion::g_K, R"(C II statistical weights by Ostrelva+2015.)"),
       ion::detail::STRUCTURE_names);
 }
 

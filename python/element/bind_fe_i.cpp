@@ -15,53 +15,15 @@ void bind_fe_i(py::module_& m) {
 (https://physics.nist.gov/PhysRefData/ASD/levels_form.html), IRON Project, Ulbo+2011
 (https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
 )",
-      element::function(ion::Lambda_vs_T, R"(Fe I cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
-
-- Axis 0: Bivariate data (row).
-  - 0: Temperature in K.
-  - 1: Cooling efficiency in erg s-1 cm3.
-- Axis 1: Bivariate pair index (column).
-)"),
-      element::function(ion::f_vs_T_KK, R"(Fe I effective collision strengths by Tirevalda+2011.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-- Axis 2: Bivariate data (row).
-  - Row 0: Temperature in K.
-  - Row 1: Effective collision strength in 1.
-- Axis 3: Bivariate pair index (column).
-)"),
-      element::function(ion::E_K, R"(Fe I energies by Tirevalda+2011.
-
-- Axis 0: Term.
-  - Energy in eV.
-)"),
+      element::function(ion::Lambda_vs_T, R"(Fe I cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).)"),
+      element::function(ion::f_vs_T_KK, R"(Fe I effective collision strengths by Tirevalda+2011.)"),
+      element::function(ion::E_K, R"(Fe I energies by Tirevalda+2011.)"),
       element::constants(ion::i, ion::Z, ion::M, ion::I, ion::A_H_sun),
-      element::function(ion::f_KK, R"(Fe I oscillator strengths by Tirevalda+2011.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-  - Oscillator strength in 1.
-)"),
+      element::function(ion::f_KK, R"(Fe I oscillator strengths by Tirevalda+2011.)"),
       element::function(ion::sigma_vs_nu_K, R"(Fe I photoionization cross sections by Tirevalda+2011, IRON Project,
-Quelmora+1998.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Bivariate data (row)
-  - Row 0: Frequency in s-1.
-  - Row 1: Cross section in cm2.
-- Axis 2: Bivariate pair index (column).
-)"),
-      element::function(ion::n_K, R"(Fe I principal quantum numbers by Tirevalda+2011.
-
-- Axis 0: Term.
-  - Principal quantum number in 1.
-)"),
-      element::function(ion::g_K, R"(Fe I statistical weights by Tirevalda+2011.
-
-- Axis 0: Term.
-  - Statistical weight in 1.
-)"),
+Quelmora+1998.)"),
+      element::function(ion::n_K, R"(Fe I principal quantum numbers by Tirevalda+2011.)"),
+      element::function(ion::g_K, R"(Fe I statistical weights by Tirevalda+2011.)"),
       ion::detail::STRUCTURE_names);
 }
 

@@ -15,53 +15,15 @@ void bind_fe_ii(py::module_& m) {
 (https://physics.nist.gov/PhysRefData/ASD/levels_form.html), Ulbo+2011
 (https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
 )",
-      element::function(ion::Lambda_vs_T, R"(Fe II cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
-
-- Axis 0: Bivariate data (row).
-  - 0: Temperature in K.
-  - 1: Cooling efficiency in erg s-1 cm3.
-- Axis 1: Bivariate pair index (column).
-)"),
+      element::function(ion::Lambda_vs_T, R"(Fe II cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).)"),
       element::function(ion::f_vs_T_KK, R"(Fe II effective collision strengths by Tirevalda+2011, IRON project,
-Quelmora+1998, Durmo+1995.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-- Axis 2: Bivariate data (row).
-  - Row 0: Temperature in K.
-  - Row 1: Effective collision strength in 1.
-- Axis 3: Bivariate pair index (column).
-)"),
-      element::function(ion::E_K, R"(Fe II energies by Tirevalda+2011.
-
-- Axis 0: Term.
-  - Energy in eV.
-)"),
+Quelmora+1998, Durmo+1995.)"),
+      element::function(ion::E_K, R"(Fe II energies by Tirevalda+2011.)"),
       element::constants(ion::i, ion::Z, ion::M, ion::I, ion::A_H_sun),
-      element::function(ion::f_KK, R"(Fe II oscillator strengths by Tirevalda+2011.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-  - Oscillator strength in 1.
-)"),
-      element::function(ion::sigma_vs_nu_K, R"(Fe II photoionization cross sections.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Bivariate data (row)
-  - Row 0: Frequency in s-1.
-  - Row 1: Cross section in cm2.
-- Axis 2: Bivariate pair index (column).
-)"),
-      element::function(ion::n_K, R"(Fe II principal quantum numbers by Tirevalda+2011.
-
-- Axis 0: Term.
-  - Principal quantum number in 1.
-)"),
-      element::function(ion::g_K, R"(Fe II statistical weights by Tirevalda+2011.
-
-- Axis 0: Term.
-  - Statistical weight in 1.
-)"),
+      element::function(ion::f_KK, R"(Fe II oscillator strengths by Tirevalda+2011.)"),
+      element::function(ion::sigma_vs_nu_K, R"(Fe II photoionization cross sections.)"),
+      element::function(ion::n_K, R"(Fe II principal quantum numbers by Tirevalda+2011.)"),
+      element::function(ion::g_K, R"(Fe II statistical weights by Tirevalda+2011.)"),
       ion::detail::STRUCTURE_names);
 }
 

@@ -14,54 +14,16 @@ void bind_fe_iii(py::module_& m) {
       R"(Fe III data by NIST (https://physics.nist.gov/PhysRefData/ASD/levels_form.html)
 Ulbo+2011 (https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
 )",
-      element::function(ion::Lambda_vs_T, R"(Fe III cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
-
-- Axis 0: Bivariate data (row).
-  - 0: Temperature in K.
-  - 1: Cooling efficiency in erg s-1 cm3.
-- Axis 1: Bivariate pair index (column).
-)"),
-      element::function(ion::f_vs_T_KK, R"(Fe III effective collision strengths.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-- Axis 2: Bivariate data (row).
-  - Row 0: Temperature in K.
-  - Row 1: Effective collision strength in 1.
-- Axis 3: Bivariate pair index (column).
-)"),
-      element::function(ion::E_K, R"(Fe III energies from NIST (https://physics.nist.gov/PhysRefData/ASD/levels_form.html).
-
-- Axis 0: Term.
-  - Energy in eV.
-)"),
+      element::function(ion::Lambda_vs_T, R"(Fe III cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).)"),
+      element::function(ion::f_vs_T_KK, R"(Fe III effective collision strengths.)"),
+      element::function(ion::E_K, R"(Fe III energies from NIST (https://physics.nist.gov/PhysRefData/ASD/levels_form.html).)"),
       element::constants(ion::i, ion::Z, ion::M, ion::I, ion::A_H_sun),
-      element::function(ion::f_KK, R"(Fe III oscillator strengths.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-  - Oscillator strength in 1.
-)"),
-      element::function(ion::sigma_vs_nu_K, R"(Fe III photoionization cross sections.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Bivariate data (row)
-  - Row 0: Frequency in s-1.
-  - Row 1: Cross section in cm2.
-- Axis 2: Bivariate pair index (column).
-)"),
+      element::function(ion::f_KK, R"(Fe III oscillator strengths.)"),
+      element::function(ion::sigma_vs_nu_K, R"(Fe III photoionization cross sections.)"),
       element::function(ion::n_K, R"(Fe III principal quantum numbers from NIST
-(https://physics.nist.gov/PhysRefData/ASD/levels_form.html).
-
-- Axis 0: Term.
-  - Principal quantum number in 1.
-)"),
+(https://physics.nist.gov/PhysRefData/ASD/levels_form.html).)"),
       element::function(ion::g_K, R"(Fe III statistical weights from NIST
-(https://physics.nist.gov/PhysRefData/ASD/levels_form.html).
-
-- Axis 0: Term.
-  - Statistical weight in 1.
-)"),
+(https://physics.nist.gov/PhysRefData/ASD/levels_form.html).)"),
       ion::detail::STRUCTURE_names);
 }
 

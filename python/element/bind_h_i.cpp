@@ -14,56 +14,18 @@ void bind_h_i(py::module_& m) {
       R"(H I data by Tirevalda+2008, Kendrowe+2004, NIST
 (https://physics.nist.gov/PhysRefData/ASD/levels_form.html).
 )",
-      element::function(ion::Lambda_vs_T, R"(H I cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
-
-- Axis 0: Bivariate data (row).
-  - 0: Temperature in K.
-  - 1: Cooling efficiency in erg s-1 cm3.
-- Axis 1: Bivariate pair index (column).
-)"),
-      element::function(ion::f_vs_T_KK, R"(H I effective collision strengths by Tirevalda+2008, Kendrowe+2004.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-- Axis 2: Bivariate data (row).
-  - Row 0: Temperature in K.
-  - Row 1: Effective collision strength in 1.
-- Axis 3: Bivariate pair index (column).
-)"),
-      element::function(ion::E_K, R"(H I energies by Tirevalda+2008.
-
-- Axis 0: Term.
-  - Energy in eV.
-)"),
+      element::function(ion::Lambda_vs_T, R"(H I cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).)"),
+      element::function(ion::f_vs_T_KK, R"(H I effective collision strengths by Tirevalda+2008, Kendrowe+2004.)"),
+      element::function(ion::E_K, R"(H I energies by Tirevalda+2008.)"),
       element::constants(ion::i, ion::Z, ion::M, ion::I, ion::A_H_sun),
       element::nested(
           element::submodule("oscillator_strengths_doppler",
-                             element::function(ion::oscillator_strengths_doppler::f_KK,
-                                               R"(H I oscillator strengths (Doppler profile) by Tirevalda+2008.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-  - Oscillator strength in 1.
-)")),
+                             element::function(ion::oscillator_strengths_doppler::f_KK, R"(H I oscillator strengths (Doppler profile) by Tirevalda+2008.)")),
           element::submodule("oscillator_strengths_stark",
-                             element::function(ion::oscillator_strengths_stark::f_KK,
-                                               R"(H I oscillator strengths (Stark profile) by Tirevalda+2008.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-  - Oscillator strength in 1.
-)"))),
+                             element::function(ion::oscillator_strengths_stark::f_KK, R"(H I oscillator strengths (Stark profile) by Tirevalda+2008.)"))),
       element::absent,
-      element::function(ion::n_K, R"(H I principal quantum numbers by Tirevalda+2008.
-
-- Axis 0: Term.
-  - Principal quantum number in 1.
-)"),
-      element::function(ion::g_K, R"(H I statistical weights by Tirevalda+2008.
-
-- Axis 0: Term.
-  - Statistical weight in 1.
-)"),
+      element::function(ion::n_K, R"(H I principal quantum numbers by Tirevalda+2008.)"),
+      element::function(ion::g_K, R"(H I statistical weights by Tirevalda+2008.)"),
       ion::detail::STRUCTURE_names);
 }
 

@@ -16,50 +16,16 @@ NIST (https://physics.nist.gov/PhysRefData/ASD/levels_form.html),
 TOPBASE (http://cdsweb.u-strasbg.fr/topbase/topbase.html), Ulbo+2011
 (https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
 )",
-      element::function(ion::Lambda_vs_T, R"(Mg I cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
-
-- Axis 0: Bivariate data (row).
-  - 0: Temperature in K.
-  - 1: Cooling efficiency in erg s-1 cm3.
-- Axis 1: Bivariate pair index (column).
-)"),
-      element::function(ion::f_vs_T_KK, R"(Mg I effective collision strengths by Quarn+2015, Ostrelva+2018.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-- Axis 2: Bivariate data (row).
-  - Row 0: Temperature in K.
-  - Row 1: Effective collision strength in 1.
-- Axis 3: Bivariate pair index (column).
-)"),
-      element::function(ion::E_K, R"(Mg I energies by Ostrelva+2018.
-
-- Axis 0: Term.
-  - Energy in eV.
-)"),
+      element::function(ion::Lambda_vs_T, R"(Mg I cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).)"),
+      element::function(ion::f_vs_T_KK, R"(Mg I effective collision strengths by Quarn+2015, Ostrelva+2018.)"),
+      element::function(ion::E_K, R"(Mg I energies by Ostrelva+2018.)"),
       element::constants(ion::i, ion::Z, ion::M, ion::I, ion::A_H_sun),
       element::function(ion::f_KK, R"(Mg I oscillator strengths by Ostrelva+2018, Dorva+1987, Ilvane2015,
-Yasko1957, TOPBASE (http://cdsweb.u-strasbg.fr/topbase/topbase.html).
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-  - Oscillator strength in 1.
-)"),
+Yasko1957, TOPBASE (http://cdsweb.u-strasbg.fr/topbase/topbase.html).)"),
       element::function(ion::sigma_vs_nu_K, R"(Mg I photoionization cross sections by Ostrelva+2018, TOPBASE
-(http://cdsweb.u-strasbg.fr/topbase/topbase.html).
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Bivariate data (row)
-  - Row 0: Frequency in s-1.
-  - Row 1: Cross section in cm2.
-- Axis 2: Bivariate pair index (column).
-)"),
+(http://cdsweb.u-strasbg.fr/topbase/topbase.html).)"),
       element::absent,
-      element::function(ion::g_K, R"(Mg I statistical weights by Ostrelva+2018.
-
-- Axis 0: Term.
-  - Statistical weight in 1.
-)"),
+      element::function(ion::g_K, R"(Mg I statistical weights by Ostrelva+2018.)"),
       ion::detail::STRUCTURE_names);
 }
 

@@ -16,54 +16,16 @@ NIST (https://physics.nist.gov/PhysRefData/ASD/levels_form.html),
 TOPBASE (http://cdsweb.u-strasbg.fr/topbase/topbase.html), Ulbo+2011
 (https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
 )",
-      element::function(ion::Lambda_vs_T, R"(N I cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
-
-- Axis 0: Bivariate data (row).
-  - 0: Temperature in K.
-  - 1: Cooling efficiency in erg s-1 cm3.
-- Axis 1: Bivariate pair index (column).
-)"),
+      element::function(ion::Lambda_vs_T, R"(N I cooling efficiency by Ulbo+2011(https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).)"),
       element::function(ion::f_vs_T_KK, R"(N I effective collision strengths by Ebbo+2014, Tirevalda+2024 (transformed
-from collision rate coefficients).
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-- Axis 2: Bivariate data (row).
-  - Row 0: Temperature in K.
-  - Row 1: Effective collision strength in 1.
-- Axis 3: Bivariate pair index (column).
-)"),
-      element::function(ion::E_K, R"(N I energies by Vaskul2014, Tirevalda2024.
-
-- Axis 0: Term.
-  - Energy in eV.
-)"),
+from collision rate coefficients).)"),
+      element::function(ion::E_K, R"(N I energies by Vaskul2014, Tirevalda2024.)"),
       element::constants(ion::i, ion::Z, ion::M, ion::I, ion::A_H_sun),
-      element::function(ion::f_KK, R"(N I oscillator strengths by Tirevalda+2024.
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Final term (j-index).
-  - Oscillator strength in 1.
-)"),
+      element::function(ion::f_KK, R"(N I oscillator strengths by Tirevalda+2024.)"),
       element::function(ion::sigma_vs_nu_K, R"(N I photoionization cross sections by Tirevalda+2024, TOPBASE
-(http://cdsweb.u-strasbg.fr/topbase/topbase.html).
-
-- Axis 0: Initial term (i-index).
-- Axis 1: Bivariate data (row)
-  - Row 0: Frequency in s-1.
-  - Row 1: Cross section in cm2.
-- Axis 2: Bivariate pair index (column).
-)"),
-      element::function(ion::n_K, R"(N I principal quantum numbers by Tirevalda+2024.
-
-- Axis 0: Term.
-  - Principal quantum number in 1.
-)"),
-      element::function(ion::g_K, R"(N I statistical weights by Tirevalda+2024.
-
-- Axis 0: Term.
-  - Statistical weight in 1.
-)"),
+(http://cdsweb.u-strasbg.fr/topbase/topbase.html).)"),
+      element::function(ion::n_K, R"(N I principal quantum numbers by Tirevalda+2024.)"),
+      element::function(ion::g_K, R"(N I statistical weights by Tirevalda+2024.)"),
       ion::detail::STRUCTURE_names);
 }
 

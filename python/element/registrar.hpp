@@ -1,6 +1,8 @@
 // Registration of an ion submodule of `element`: the one scheme every ion follows.
 //
-// A bind_<ion>.cpp holds only the ion's docstrings and one call:
+// A bind_<ion>.cpp holds only the ion's docstring texts and one call; each data
+// function gets its header (the ion, the quantity and its sources, without a
+// final line feed), to which the registrar adds the axis lines of that function:
 //
 //   #include <plovis/element/c_iii.hpp>
 //
@@ -37,10 +39,12 @@
 // function with its docstring and no arguments (absent ones are skipped), and
 // last the enumeration STRUCTURE: a pybind11 enum_ without arithmetic, its
 // members added in value order under the generated names, none exported into
-// the submodule. Every docstring argument ends in "\n" (the constants' have none).
+// the submodule. The submodule docstring is passed whole, ending in "\n".
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -104,9 +108,31 @@ Nested<R...> nested(Submodule<R>... submodules) {
 
 namespace detail {
 
+// The axis lines of each data function, the same for every ion; they follow the
+// ion's header line(s) after an empty line, and every line ends in a line feed.
+inline std::string docstring(const char* name, const char* header) {
+  static const std::map<std::string, const char*> axes = {
+      {"Lambda_vs_T",
+       "- Axis 0: Bivariate data (row).\n  - 0: Temperature in K.\n  - 1: Cooling efficiency in erg s-1 cm3.\n"
+       "- Axis 1: Bivariate pair index (column).\n"},
+      {"f_vs_T_KK",
+       "- Axis 0: Initial term (i-index).\n- Axis 1: Final term (j-index).\n- Axis 2: Bivariate data (row).\n"
+       "  - Row 0: Temperature in K.\n  - Row 1: Effective collision strength in 1.\n"
+       "- Axis 3: Bivariate pair index (column).\n"},
+      {"E_K", "- Axis 0: Term.\n  - Energy in eV.\n"},
+      {"f_KK", "- Axis 0: Initial term (i-index).\n- Axis 1: Final term (j-index).\n  - Oscillator strength in 1.\n"},
+      {"sigma_vs_nu_K",
+       "- Axis 0: Initial term (i-index).\n- Axis 1: Bivariate data (row)\n  - Row 0: Frequency in s-1.\n"
+       "  - Row 1: Cross section in cm2.\n- Axis 2: Bivariate pair index (column).\n"},
+      {"n_K", "- Axis 0: Term.\n  - Principal quantum number in 1.\n"},
+      {"g_K", "- Axis 0: Term.\n  - Statistical weight in 1.\n"},
+  };
+  return std::string(header) + "\n\n" + axes.at(name);
+}
+
 template <class R>
 void define(py::module_& m, const char* name, const Function<R>& f) {
-  m.def(name, f.pointer, f.doc);
+  m.def(name, f.pointer, docstring(name, f.doc).c_str());
 }
 
 inline void define(py::module_&, const char*, Absent) {}
@@ -115,7 +141,7 @@ template <class... R>
 void define(py::module_& m, const char* name, const Nested<R...>& n) {
   std::apply(
       [&](const auto&... sub) {
-        (m.def_submodule(sub.name).def(name, sub.function.pointer, sub.function.doc), ...);
+        (m.def_submodule(sub.name).def(name, sub.function.pointer, docstring(name, sub.function.doc).c_str()), ...);
       },
       n.submodules);
 }
