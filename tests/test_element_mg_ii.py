@@ -10,7 +10,7 @@ import plovis
 mg_ii = plovis.element.mg_ii
 T_GRID = [1000.0, 3000.0, 5000.0, 10000.0, 20000.0, 30000.0]
 SPDF = [k for k in range(43) if k not in (13, 18, 19, 24, 25, 30, 31, 36, 40, 41, 42)]
-RH = os.path.join(os.path.dirname(__file__), "..", "..", "..", "shared", "data", "mg_ii", "rh_MgII.atom")
+RH = os.path.join(os.path.dirname(__file__), "..", "..", "shared", "data", "mg_ii", "rh_MgII.atom")
 POINTS = {0: 27, 1: 28, 2: 28, 3: 30, 4: 27, 5: 27, 6: 27, 7: 29, 8: 26, 9: 26, 10: 28, 11: 26, 12: 24,
           14: 28, 15: 28, 16: 25, 17: 22, 20: 26, 21: 27, 22: 24, 23: 23, 26: 27, 27: 27, 28: 23,
           29: 15, 32: 28, 33: 27, 34: 24, 35: 13, 37: 28, 38: 24, 39: 11}

@@ -10,7 +10,7 @@ import plovis
 o_i = plovis.element.o_i
 K_B = 8.617333262e-5
 C_RATE = 8.62913210858377e-6
-BARKLEM = os.path.join(os.path.dirname(__file__), "..", "..", "..", "shared", "data", "o_i",
+BARKLEM = os.path.join(os.path.dirname(__file__), "..", "..", "shared", "data", "o_i",
                        "barklem_OI+e_rates.txt")
 T_GRID = [1000.0, 3000.0, 5000.0, 8000.0, 12000.0, 20000.0, 50000.0, 100000.0]
 UPS_TERMS = list(range(14)) + [16, 17, 18, 19]
