@@ -141,7 +141,7 @@ def test_collision_strengths():
     assert {(i, j) for i in range(70) for j in range(70) if u[i][j].shape[1]} == pairs
     for i, j in pairs:
         assert u[i][j].shape == (2, 9) and u[i][j][0].tolist() == T_GRID
-        assert np.all(u[i][j][1] > 0) and np.all(np.diff(u[i][j][1]) >= 0)
+        assert np.all(u[i][j][1] > 0) and np.all(np.diff(u[i][j][1]) > 0)
     for j in range(70):  # the three 3P levels share one set of values
         assert np.array_equal(u[1][j], u[2][j]) and np.array_equal(u[1][j], u[3][j])
     values = np.concatenate([u[i][j][1] for i, j in pairs])

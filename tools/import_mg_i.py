@@ -147,6 +147,8 @@ UPS_ADOPTED = {
 }
 UPS_MIN, UPS_MAX = 3.1e-06, 936.0
 TRIPLET_P = (1, 2, 3)  # the levels of 3s3p 3P
+# Temperature at which a pair without an oscillator strength holds 1.0.
+T_FORBIDDEN = 10000.0
 
 SIGMA_POINTS = {0: 743, 1: 742, 2: 742, 3: 742, 4: 701, 5: 1026, 6: 944, 7: 740, 8: 1003, 9: 1062, 10: 803, 11: 1379, 12: 891, 13: 796, 14: 933, 15: 962, 16: 1190, 17: 796, 18: 1320, 19: 939, 20: 909, 21: 979, 22: 941, 23: 1195, 24: 812, 25: 1109, 27: 1248, 28: 931, 29: 889, 30: 967, 31: 924, 32: 1264, 33: 743, 34: 1171, 36: 1161, 37: 852, 38: 906, 39: 975, 40: 939, 41: 1230, 42: 748, 43: 1168, 46: 1168, 47: 860, 48: 934, 49: 973, 50: 940, 51: 1184, 52: 753, 53: 1129, 58: 865, 60: 964, 61: 1139, 63: 1629}
 # Adopted columns, highest frequency first: (head, tail, inner runs).
@@ -181,6 +183,25 @@ def triplet_term(terms):
     return dict(terms[1], E=E, g=g)
 
 
+def scaled_into_range(ups):
+    """A modelled row rounded to three digits; a row that leaves the stated
+    range is scaled as a whole onto its nearer end, which keeps its rise."""
+    if max(ups) > UPS_MAX:
+        ups = [u * UPS_MAX / max(ups) for u in ups]
+    elif min(ups) < UPS_MIN:
+        ups = [u * UPS_MIN / min(ups) for u in ups]
+    return [float(sig(u, 3)) for u in ups]
+
+
+def forbidden_upsilon(ti, tj):
+    """Pair without an oscillator strength: the library default 1.0 at
+    T_FORBIDDEN, with the temperature dependence of van Regemorter's
+    neutral-atom Gaunt factor P(dE / kT)."""
+    dE = tj["E"] - ti["E"]
+    P = [am.van_regemorter_gaunt_neutral(dE / (am.BOLTZMANN_EV_K * T)) for T in T_GRID + [T_FORBIDDEN]]
+    return [p / P[-1] for p in P[:-1]]
+
+
 def main():
     terms = read_terms(ION)
     for t in terms:
@@ -211,7 +232,7 @@ def main():
             print("  %s/adopted: %d pairs, median %.3g (%.3g-%.3g)" % (m, len(r), np.median(r), min(r), max(r)))
 
     # Effective collision strengths.
-    rows, counts, check = [], {"adopted": 0, "vanRegemorter": 0, "default": 0, "clipped": 0}, []
+    rows, counts, check = [], {"adopted": 0, "vanRegemorter": 0, "default": 0, "scaled": 0}, []
     for i in sorted(UPS_SET):
         for j in UPS_SET[i]:
             key = (1, j) if i in TRIPLET_P else (i, j)
@@ -222,22 +243,23 @@ def main():
             if key in UPS_ADOPTED:
                 ups = UPS_ADOPTED[key]
                 counts["adopted"] += 1
-                if vr:
-                    check.append(np.median(np.array(vr) / ups))
+                model = vr or forbidden_upsilon(ti, terms[j])
+                check.append(("vR" if vr else "1.0 at %g K" % T_FORBIDDEN, np.median(np.array(model) / ups)))
             elif vr:
-                ups = [float(sig(u, 3)) for u in vr]
+                ups = scaled_into_range(vr)
                 counts["vanRegemorter"] += 1
-                if min(ups) < UPS_MIN or max(ups) > UPS_MAX:
-                    ups = [min(max(u, UPS_MIN), UPS_MAX) for u in ups]
-                    counts["clipped"] += 1
+                counts["scaled"] += ups != [float(sig(u, 3)) for u in vr]
             else:
-                ups = [1.0] * len(T_GRID)
+                model = forbidden_upsilon(ti, terms[j])
+                ups = scaled_into_range(model)
                 counts["default"] += 1
+                counts["scaled"] += ups != [float(sig(u, 3)) for u in model]
+            assert all(b > a for a, b in zip(ups, ups[1:])), (i, j, ups)
             rows += [(i, j, sig(T, 6), sig(u, 3)) for T, u in zip(T_GRID, ups)]
     write_tsv(ION, "f_vs_T_KK.tsv", ("i", "j", "T", "Upsilon"), rows)
     print("f_vs_T_KK:", len(rows) // len(T_GRID), counts)
     if check:
-        print("  vanRegemorter/adopted (median over T): %s" % " ".join("%.3g" % x for x in check))
+        print("  model/adopted (median over T): %s" % ", ".join("%s %.3g" % x for x in check))
 
     # Photoionisation cross sections, highest frequency first.
     rows, counts, ratios = [], {"adopted": 0, "kramers": 0, "clipped": 0}, []
