@@ -17,7 +17,9 @@ Usage: import_n_i.py <path of the reference folder n_i>
 - Photoionisation: the Kramers hydrogenic law on log-uniform frequencies
   between the adopted first and last frequency of each table, held within
   the adopted range of the table's cross sections, with the adopted columns
-  of the ground term and of 2p2(3P)5p 2Do.
+  of the ground term and of 2p2(3P)5p 2Do; the smallest and the largest
+  modelled value of a table take the table's adopted extremes where no
+  column holds them.
 """
 import math
 import os
@@ -28,7 +30,7 @@ from scipy.interpolate import CubicSpline
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atomic_models as am  # noqa: E402
-from models_nomg import oscillator_strength, parse_outer, table_columns, van_regemorter  # noqa: E402
+from models_nomg import oscillator_strength, parse_outer, reach_extremes, table_columns, van_regemorter  # noqa: E402
 from tsvio_nomg import K_B, RYD, read_terms, sig, upsilon_from_rate, write_tsv  # noqa: E402
 
 ION = "n_i"
@@ -250,23 +252,29 @@ def main(src):
             print("  %s/adopted (median over T): %s" % (m, " ".join("%.3g" % x for x in r)))
 
     # Photoionisation cross sections.
-    rows, counts, ratios = [], {"adopted": 0, "kramers": 0, "clipped": 0}, []
+    rows, counts, ratios = [], {"adopted": 0, "kramers": 0, "clipped": 0, "extremes": 0}, []
     for k, (n, nu0, nu1) in enumerate(SIGMA_TABLES):
         nu_th = am.threshold_frequency(I_ION, terms[k]["E"])
         ns = am.effective_n(I_ION, terms[k]["E"], ZETA)
         head, tail = SIGMA_RUNS.get(k, ([], []))
-        for nu, s in table_columns(n, nu0, nu1, head, tail):
+        lo, hi = SIGMA_RANGE[k]
+        cols = table_columns(n, nu0, nu1, head, tail)
+        vals, modelled = [], []
+        for nu, s in cols:
+            modelled.append(s is None)
             if s is None:
                 s = float(am.kramers_sigma(nu, nu_th, ns, ZETA))
                 counts["kramers"] += 1
-                lo, hi = SIGMA_RANGE[k]
                 if not lo <= s <= hi:  # the model stays within the range of its table
                     s = min(max(s, lo), hi)
                     counts["clipped"] += 1
+                s = float(sig(s, 3))
             else:
                 counts["adopted"] += 1
                 ratios.append(float(am.kramers_sigma(nu, nu_th, ns, ZETA)) / s)
-            rows.append((k, sig(nu, 6), sig(s, 3)))
+            vals.append(s)
+        counts["extremes"] += reach_extremes(vals, modelled, lo, hi)
+        rows += [(k, sig(nu, 6), sig(s, 3)) for (nu, _), s in zip(cols, vals)]
     write_tsv(ION, "sigma_vs_nu_K.tsv", ("k", "nu", "sigma"), rows)
     print("sigma: %d points %s; Kramers/adopted median %.3g (%.3g-%.3g)"
           % (len(rows), counts, np.median(ratios), min(ratios), max(ratios)))

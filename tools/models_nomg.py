@@ -96,3 +96,19 @@ def table_columns(n, lo, hi, head=(), tail=(), inner=(), gaps=()):
     if len(cols) != n:
         raise ValueError(f"{len(cols)} columns, expected {n}")
     return cols
+
+
+def reach_extremes(values, modelled, lo, hi):
+    """Make a table attain its stated smallest and largest value: where no
+    column holds the end already, the modelled column nearest to it in value
+    (the smallest, resp. largest modelled one) takes it.  `values` is changed
+    in place; returns the number of columns changed."""
+    changed = 0
+    idx = [c for c in range(len(values)) if modelled[c] and values[c] != 0.0]
+    for end, pick in ((lo, min), (hi, max)):
+        if idx and end not in values:
+            c = pick(idx, key=lambda c: values[c])
+            values[c] = end
+            idx.remove(c)
+            changed += 1
+    return changed
