@@ -185,11 +185,56 @@ def test_cross_sections():
     assert s[0].shape == (2, 743) and s[63].shape == (2, 1629) and s[26].shape == s[69].shape == (2, 0)
 
 
+NOTCH_DOUBLED = (49, 50, 51, 52, 53, 58, 60, 61, 63)
+
+
+def notches(t):
+    """(first column, column count) of each zero notch of a table, highest
+    frequency first; asserts the four-column shape of each."""
+    zero = np.flatnonzero(t[1] == 0.0)
+    assert len(zero) % 2 == 0
+    out = []
+    for c in zero[::2]:
+        assert t[1, c + 1] == 0.0 and t[0, c - 1] == t[0, c] > t[0, c + 1] == t[0, c + 2]
+        assert t[1, c - 1] > 0 and t[1, c + 2] > 0
+        doubled = t[0, c - 2] == t[0, c - 1] and t[1, c - 2] == t[1, c - 1]
+        out.append((c - 1 - doubled, 4 + doubled))
+    return out
+
+
+@pytest.mark.parametrize("k", sorted(SIGMA_POINTS))
+def test_cross_section_zero_notches(k):
+    t = mg_i.sigma_vs_nu_K()[k]
+    found = notches(t)
+    assert len(found) == (0 if k < 23 else 7 if k <= 38 else 6)
+    assert [w for _, w in found[:1]] == ([5] if k in NOTCH_DOUBLED else [4] if found else [])
+    assert all(w == 4 for _, w in found[1:])
+    for c, w in found:
+        assert 1.078e15 <= t[0, c + w - 1] < t[0, c] <= 3.18e15
+    # outside the notches the frequencies fall strictly (the closing column of 61 and 63 aside)
+    body = t[:, :-1] if k in (61, 63) else t
+    inside = {c + d for c, w in found for d in range(w - 1)}
+    steps = np.diff(body[0])
+    assert all(steps[c] < 0 for c in range(len(steps)) if c not in inside)
+
+
+def test_cross_section_bounds_are_reached():
+    s = mg_i.sigma_vs_nu_K()
+    filled = [t for t in s if t.shape[1]]
+    nu = np.concatenate([t[0] for t in filled])
+    sigma = np.concatenate([t[1] for t in filled])
+    assert (nu.min(), nu.max()) == (4.067017e13, 3.706485e16)
+    assert (sigma[sigma > 0].min(), sigma.max()) == (3.827e-27, 1.953e-13)
+    assert np.count_nonzero(s[23][1] == 0.0) == 14 and np.count_nonzero(s[0][1] == 0.0) == 0
+
+
 @pytest.mark.parametrize("k, notch", [
     (23, [[2.912776e15, 5.886e-21], [2.912776e15, 0.0], [2.91243e15, 0.0], [2.91243e15, 7.11e-21]]),
     (49, [[3.179601e15, 5.884e-21], [3.179601e15, 5.884e-21], [3.179601e15, 0.0], [2.83136e15, 0.0],
           [2.83136e15, 9.837e-21]])])
 def test_cross_section_notches(k, notch):
-    cols = mg_i.sigma_vs_nu_K()[k].T.tolist()
+    t = mg_i.sigma_vs_nu_K()[k]
+    cols = t.T.tolist()
     at = cols.index(notch[0])
     assert cols[at:at + len(notch)] == notch
+    assert notches(t)[0] == (at, len(notch))  # the highest of the table's notches

@@ -9,13 +9,17 @@ standard models.
   (3s nl -> 3s n'l') or the Kramers formula for the other pairs.
 - Effective collision strengths on 500 to 20000 K: the adopted rows; van
   Regemorter (1962) with the neutral-atom Gaunt factor for pairs with an
-  oscillator strength and 1.0 for the others.  The three levels of 3s3p 3P
-  share the values of the whole term.
+  oscillator strength; for the others 1.0 at 10000 K with the temperature
+  dependence of the same Gaunt factor.  A row beyond the adopted range is
+  scaled as a whole onto its end.  The three levels of 3s3p 3P share the
+  values of the whole term.
 - Photoionisation: the Kramers hydrogenic law on log-uniform frequencies,
   highest first, from the adopted first frequency of the table (else the
   highest frequency of the ground-term table) down to the threshold
   (I - E) / h (or the adopted last frequency), held within the adopted range
-  of the cross sections, with the adopted columns.
+  of the cross sections, with the adopted columns; zero notches with their
+  edges log-uniform over the adopted notch band (`notch_runs`); the smallest
+  cross section of all tables on the smallest modelled value.
 """
 import os
 import sys
@@ -24,7 +28,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atomic_models as am  # noqa: E402
-from models_nomg import oscillator_strength, parse_outer, table_columns, van_regemorter  # noqa: E402
+from models_nomg import oscillator_strength, parse_outer, reach_extremes, table_columns, van_regemorter  # noqa: E402
 from tsvio_nomg import read_terms, sig, write_tsv  # noqa: E402
 
 ION = "mg_i"
@@ -170,6 +174,40 @@ SIGMA_MIN = 3.827e-27
 SIGMA_MAX = {None: 1.953e-13, 0: 6.154e-18}
 # Tables that close with one column above their first frequency.
 SIGMA_CLOSING = {61: (1.482423e16, 2.161e-23), 63: (1.335722e16, 1.392e-24)}
+# Zero notches: count per table, the band that holds them, and the tables
+# whose first notch opens with a doubled column.
+NOTCHES = {k: (7 if k <= 38 else 6) for k in SIGMA_POINTS if k >= 23}
+NOTCH_BAND = (1.078e15, 3.18e15)
+NOTCH_DOUBLED = (49, 50, 51, 52, 53, 58, 60, 61, 63)
+# The lowest frequency of all tables closes the table of 3s8g, the one table
+# for which it lies at the lowest stated ratio to the threshold (0.788).
+SIGMA_LAST = {53: 4.067017e13}
+
+
+def notch_runs(k):
+    """Zero notches of table k, highest frequency first: the adopted first
+    notch where there is one, the other edges log-uniform down to the bottom
+    of the notch band (all edges log-uniform over the band otherwise).  A
+    notch is (nu_a, sigma), (nu_a, 0), (nu_b, 0), (nu_b, sigma), sigma None
+    (modelled); returns (columns, gaps)."""
+    given = [c for c in SIGMA_ADOPTED.get(k, ([], [], []))[2] if NOTCH_BAND[0] <= c[0] <= NOTCH_BAND[1]]
+    n = NOTCHES[k]
+    if given:
+        top, m = given[-1][0], 2 * (n - 1)
+        edges = list(np.geomspace(top, NOTCH_BAND[0], m + 1)[1:])
+    else:
+        edges = list(np.geomspace(NOTCH_BAND[1], NOTCH_BAND[0], 2 * n))
+    edges = [float(sig(e, 7)) for e in edges]
+    cols = list(given)
+    for a, b in zip(edges[0::2], edges[1::2]):
+        run = [(a, None), (a, 0.0), (b, 0.0), (b, None)]
+        if not cols and k in NOTCH_DOUBLED:
+            run.insert(0, (a, None))
+        cols += run
+    zeros = [c[0] for c in cols if c[1] == 0.0]
+    gaps = [(zeros[i + 1], zeros[i]) for i in range(0, len(zeros), 2)]
+    assert len(gaps) == n and all(NOTCH_BAND[0] <= z <= NOTCH_BAND[1] for z in zeros)
+    return cols, gaps
 
 
 def f_pairs():
@@ -262,36 +300,52 @@ def main():
         print("  model/adopted (median over T): %s" % ", ".join("%s %.3g" % x for x in check))
 
     # Photoionisation cross sections, highest frequency first.
-    rows, counts, ratios = [], {"adopted": 0, "kramers": 0, "clipped": 0}, []
+    tables, counts, ratios = {}, {"adopted": 0, "zero": 0, "kramers": 0, "clipped": 0, "extremes": 0}, []
     nu_top = SIGMA_ADOPTED[0][0][0][0]
     for k in sorted(SIGMA_POINTS):
         t = whole_3p if k in TRIPLET_P else terms[k]
         nu_th = am.threshold_frequency(I_ION, t["E"])
         ns = am.effective_n(I_ION, t["E"], ZETA)
         head, tail, inner = SIGMA_ADOPTED.get(k, ([], [], []))
+        gaps = []
+        if k in NOTCHES:
+            notches, gaps = notch_runs(k)
+            inner = [c for c in inner if c not in notches] + notches
+            inner.sort(key=lambda c: -c[0])
         n = SIGMA_POINTS[k] - (1 if k in SIGMA_CLOSING else 0)
         hi = head[0][0] if head else nu_top
-        lo = tail[-1][0] if tail else float(sig(nu_th, 7))
+        lo = tail[-1][0] if tail else SIGMA_LAST.get(k, float(sig(nu_th, 7)))
         # ascending construction; adopted runs reversed to keep their order
-        zeros = [c[0] for c in inner if c[1] == 0.0]
-        gaps = [(min(zeros), max(zeros))] if zeros else []
         cols = table_columns(n, lo, hi, head=tail[::-1], tail=head[::-1], inner=inner[::-1],
                              gaps=gaps)[::-1]
         if k in SIGMA_CLOSING:
             cols.append(SIGMA_CLOSING[k])
+        table = []
         for nu, s in cols:
-            if s is None:
+            modelled = s is None
+            if modelled:
                 s = float(am.kramers_sigma(nu, nu_th, ns, ZETA))
                 counts["kramers"] += 1
-                lo, hi = SIGMA_MIN, SIGMA_MAX.get(k, SIGMA_MAX[None])
-                if not lo <= s <= hi:  # the model stays within the adopted range
-                    s = min(max(s, lo), hi)
+                bot, top = SIGMA_MIN, SIGMA_MAX.get(k, SIGMA_MAX[None])
+                if not bot <= s <= top:  # the model stays within the adopted range
+                    s = min(max(s, bot), top)
                     counts["clipped"] += 1
+                s = float(sig(s, 4))
+            elif s == 0.0:
+                counts["zero"] += 1
             else:
                 counts["adopted"] += 1
-                if s > 0:
-                    ratios.append(float(am.kramers_sigma(nu, nu_th, ns, ZETA)) / s)
-            rows.append((k, sig(nu, 7), sig(s, 4)))
+                ratios.append(float(am.kramers_sigma(nu, nu_th, ns, ZETA)) / s)
+            table.append([nu, s, modelled])
+        tables[k] = table
+    # The smallest cross section of all tables: on the smallest modelled one
+    # (outside the three identical 3P tables).
+    flat = [c for k, tb in tables.items() if k not in TRIPLET_P for c in tb]
+    vals = [c[1] for c in flat]
+    counts["extremes"] += reach_extremes(vals, [c[2] for c in flat], SIGMA_MIN, max(vals))
+    for c, v in zip(flat, vals):
+        c[1] = v
+    rows = [(k, sig(nu, 7), sig(s, 4)) for k, tb in tables.items() for nu, s, _ in tb]
     write_tsv(ION, "sigma_vs_nu_K.tsv", ("k", "nu", "sigma"), rows)
     print("sigma: %d points %s; Kramers/adopted median %.3g (%.3g-%.3g)"
           % (len(rows), counts, np.median(ratios), min(ratios), max(ratios)))
