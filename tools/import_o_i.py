@@ -25,7 +25,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atomic_models as am  # noqa: E402
-from models_nomg import oscillator_strength, parse_outer, table_columns  # noqa: E402
+from models_nomg import oscillator_strength, parse_outer, reach_extremes, table_columns  # noqa: E402
 from tsvio_nomg import read_terms, sig, upsilon_from_rate, write_tsv  # noqa: E402
 
 ION = "o_i"
@@ -96,6 +96,8 @@ SIGMA_ADOPTED = {
 # columns (the other repeated ones in two).
 TRIPLE_PLACE = {27, 29, 31, 33, 35, 37, 39, 41, 43, 44, 45, 46, 47, 48, 49, 50}
 # Adopted runs (head, tail, inner) of the modelled tables.
+# Smallest and largest cross section of all tables.
+SIGMA_BOUNDS = (3.607e-29, 2.177e-14)
 SIGMA_RUNS = {
     5: (SIGMA_ADOPTED[5][:3], SIGMA_ADOPTED[5][3:], []),
     24: ([], [], SIGMA_ADOPTED[24]),
@@ -235,7 +237,7 @@ def main(src):
 
     # Photoionisation cross sections.
     top = read_topbase(os.path.join(src, "topbase_o_1_phot.dat"))
-    rows, counts, ratios = [], {"adopted": 0, "topbase": 0, "kramers": 0}, []
+    flat, counts, ratios = [], {"adopted": 0, "topbase": 0, "kramers": 0}, []
     for k, (n, nu0, nu1) in enumerate(SIGMA_TABLES):
         nu_th = am.threshold_frequency(I_ION, terms[k]["E"])
         ns = am.effective_n(I_ION, terms[k]["E"], ZETA)
@@ -279,7 +281,12 @@ def main(src):
                 counts["kramers"] += 1
             else:
                 val = s
-            rows.append((k, sig(nu, 7), sig(val, 4)))
+            flat.append([k, nu, float(sig(val, 4)), s is None])
+    # The smallest and largest cross section of all tables stand on the
+    # smallest and largest modelled values.
+    vals = [c[2] for c in flat]
+    counts["extremes"] = reach_extremes(vals, [c[3] for c in flat], *SIGMA_BOUNDS)
+    rows = [(k, sig(nu, 7), sig(v, 4)) for (k, nu, _, _), v in zip(flat, vals)]
     write_tsv(ION, "sigma_vs_nu_K.tsv", ("k", "nu", "sigma"), rows)
     print("sigma: %d points %s; Kramers/adopted median %.3g (%.3g-%.3g)"
           % (len(rows), counts, np.median(ratios), min(ratios), max(ratios)))
