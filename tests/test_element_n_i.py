@@ -86,6 +86,19 @@ def test_oscillator_strength_values(pair, value):
     assert n_i.f_KK()[pair] == value
 
 
+def test_oscillator_strength_rows():
+    f = n_i.f_KK()
+    row0 = {3: 0.369, 4: 2.46e-05, 5: 0.263, 13: 0.0267, 14: 6.35e-05, 15: 0.124, 16: 0.00803,
+            17: 0.000305, 24: 0.011, 25: 0.0002, 26: 0.0665, 34: 0.00723, 35: 0.0355, 39: 0.026,
+            44: 0.0171, 48: 0.012, 51: 0.00102, 53: 0.00783, 55: 0.00695, 57: 0.0114}
+    assert {j: f[0, j] for j in np.flatnonzero(f[0])} == row0
+    assert sorted(f[3])[-2:] == [0.343, 0.527]
+    counts = [20, 21, 21, 29, 33, 31, 17, 17, 17, 17, 18, 18, 28, 26, 27, 28, 27, 28] + [12] * 6 + \
+        [22, 21, 20, 10, 8, 9, 9, 9, 10, 9, 14, 14, 8, 7, 8, 10, 7, 6, 6, 5, 6, 5, 4, 4, 4, 3, 2, 2, 2, 2,
+         1, 1, 0, 0, 0]
+    assert np.count_nonzero(f, axis=1).tolist() == counts
+
+
 def test_oscillator_strength_range():
     f = n_i.f_KK()
     set_values = f[f != 0]
@@ -162,6 +175,18 @@ def test_collision_strength_pattern():
         assert np.array_equal(u[i][j][0], T_GRID)
         assert np.all(u[i][j][1] > 0)
     assert all(u[i][j].shape == (2, 0) for i, j in [(1, 0), (0, 0), (23, 23), (23, 24), (0, 24), (24, 25)])
+
+
+def test_rate_coefficients_of_all_pairs_keep_the_stated_range():
+    # read back as excitation rate coefficients, every pair lies within the
+    # smallest ([0][17] at 5000 K) and the largest ([14][15] at 47000 K) rate
+    u, g, E = n_i.f_vs_T_KK(), n_i.g_K(), n_i.E_K()
+    q = {(i, j): np.array([float(f"{x:.4g}") for x in
+                           C_RATE * u[i][j][1] / (g[i] * np.sqrt(T_GRID)) * np.exp(-(E[j] - E[i]) / (K_B * T_GRID))])
+         for i in range(24) for j in range(i + 1, 24)}
+    every = np.concatenate(list(q.values()))
+    assert (every.min(), every.max()) == (4.274e-24, 4.328e-06)
+    assert q[0, 17][0] == 4.274e-24 and q[14, 15][-1] == 4.328e-06
 
 
 @pytest.mark.parametrize("pair", sorted(RATES))

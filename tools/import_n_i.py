@@ -13,7 +13,9 @@ Usage: import_n_i.py <path of the reference folder n_i>
   Upsilon = q g_i sqrt(T) exp(dE/kT) / 8.62913210858377e-6; else the CHIANTI
   Burgess & Tully scaled Upsilons (Tayal 2006) of the levels, summed over the
   fine-structure levels of each pair of terms; else van Regemorter (1962) for
-  pairs with an oscillator strength and 1.0 for the others.
+  pairs with an oscillator strength and 1.0 for the others; a row whose
+  rate coefficients leave the range of the adopted ones is scaled as a
+  whole onto the nearer end.
 - Photoionisation: the Kramers hydrogenic law on log-uniform frequencies
   between the adopted first and last frequency of each table, held within
   the adopted range of the table's cross sections, with the adopted columns
@@ -31,7 +33,7 @@ from scipy.interpolate import CubicSpline
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atomic_models as am  # noqa: E402
 from models_nomg import oscillator_strength, parse_outer, reach_extremes, table_columns, van_regemorter  # noqa: E402
-from tsvio_nomg import K_B, RYD, read_terms, sig, upsilon_from_rate, write_tsv  # noqa: E402
+from tsvio_nomg import K_B, Q_UPS, RYD, read_terms, sig, upsilon_from_rate, write_tsv  # noqa: E402
 
 ION = "n_i"
 I_ION = 14.534134552992018
@@ -67,6 +69,8 @@ LEVEL_TERM = [0, 1, 1, 2, 2, 3, 3, 3, 4, 4, 5, 5, 5, 6, 7, 7, 7, 7, 8, 8, 8, 9, 
 
 T_GRID = [5000.0 + 3000.0 * m for m in range(15)]
 N_UPS = 24  # terms 0 to 23 take part in the collision table
+# Range of the excitation rate coefficients of all pairs (cm3 s-1).
+Q_MIN, Q_MAX = 4.274e-24, 4.328e-06
 # Adopted excitation rate coefficients (cm3 s-1) on T_GRID.
 Q_ADOPTED = {
     (0, 1): [4.142e-11, 3.902e-10, 1.081e-09, 1.925e-09, 2.78e-09, 3.577e-09, 4.289e-09,
@@ -221,7 +225,7 @@ def main(src):
 
     # Effective collision strengths.
     uch = chianti_upsilon(src, T_GRID)
-    rows, counts, check = [], {"adopted": 0, "chianti": 0, "vanRegemorter": 0, "default": 0}, []
+    rows, counts, check = [], {"adopted": 0, "chianti": 0, "vanRegemorter": 0, "default": 0, "scaled": 0}, []
     for i in range(N_UPS):
         for j in range(i + 1, N_UPS):
             dE = terms[j]["E"] - terms[i]["E"]
@@ -243,6 +247,16 @@ def main(src):
             else:
                 ups = [1.0] * len(T_GRID)
                 counts["default"] += 1
+            if (i, j) not in Q_ADOPTED:
+                # the rate coefficients stay within the range of the adopted ones
+                q = [u * Q_UPS / (terms[i]["g"] * math.sqrt(T)) * math.exp(-dE / (K_B * T))
+                     for u, T in zip(ups, T_GRID)]
+                scale = Q_MAX / max(q) if max(q) > Q_MAX else Q_MIN / min(q) if min(q) < Q_MIN else 1.0
+                if scale != 1.0:  # scaled as a whole onto the nearer end, rounded inwards
+                    inward = math.floor if scale < 1.0 else math.ceil
+                    ups = [inward(x / 10 ** (math.floor(math.log10(x)) - 3)) * 10 ** (math.floor(math.log10(x)) - 3)
+                           for x in (u * scale for u in ups)]
+                    counts["scaled"] += 1
             rows += [(i, j, sig(T, 6), sig(u, 4)) for T, u in zip(T_GRID, ups)]
     write_tsv(ION, "f_vs_T_KK.tsv", ("i", "j", "T", "Upsilon"), rows)
     print("f_vs_T_KK:", len(rows) // 15, counts)
