@@ -1,4 +1,5 @@
-"""End to end: populations and rate matrices of N I, O I, Mg I and Mg II from the built-in data."""
+"""N I, O I, Mg I and Mg II: precision of the built-in tables, and populations
+and rate matrices built from them."""
 
 import numpy as np
 import pytest
@@ -43,3 +44,25 @@ def test_rate_matrices_are_finite_and_non_negative(ion, T):
         assert R.shape == (len(g), len(g))
         assert np.all(np.isfinite(R)) and np.all(R >= 0)
     assert np.any(A > 0) and np.any(C > 0)
+
+
+def significant_digits(x):
+    return len(repr(float(x)).split("e")[0].replace(".", "").replace("-", "").strip("0"))
+
+
+def values(ion, table, row):
+    data = getattr(getattr(plovis.element, ion), table)()
+    if table == "f_KK":
+        return np.ravel(data)
+    if table == "sigma_vs_nu_K":
+        return np.concatenate([t[row] for t in data if t.shape[1]])
+    return np.concatenate([t[row] for r in data for t in r if t.shape[1]])
+
+
+@pytest.mark.parametrize("ion, table, row, digits", [
+    ("n_i", "f_KK", None, 3), ("n_i", "sigma_vs_nu_K", 0, 6), ("n_i", "sigma_vs_nu_K", 1, 3),
+    ("mg_i", "f_vs_T_KK", 1, 3), ("mg_ii", "f_KK", None, 4), ("mg_ii", "sigma_vs_nu_K", 0, 6),
+    ("mg_ii", "sigma_vs_nu_K", 1, 3), ("mg_ii", "f_vs_T_KK", 1, 3)])
+def test_tables_carry_their_stated_precision(ion, table, row, digits):
+    v = values(ion, table, row)
+    assert max(significant_digits(x) for x in v[v != 0]) <= digits
