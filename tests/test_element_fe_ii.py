@@ -150,6 +150,7 @@ def test_oscillator_strength_values(F):
     assert np.sort(v)[-2] == 0.4511 == F[22, 80] and (v > 1).sum() == 1
     edges = [1e-4, 1e-3, 1e-2, 0.1, 1, 10]
     assert list(np.histogram(v, edges)[0]) == [281, 200, 118, 45, 1]
+    assert math.fsum(v) == pytest.approx(16.8130322, rel=1e-13)
     assert all(float(f"{x:.4g}") == x for x in v)
     assert (F[0, 24], F[0, 25], F[0, 26], F[0, 47]) == (0.0, 0.0, 0.0, 0.0635)
 
