@@ -362,7 +362,7 @@ UPSILON_ROWS = {
     (44, 45): [0.002595, 0.007707, 0.02028, 0.03019, 0.05537, 0.07856],
 }
 UPSILON_FORBIDDEN = 1.0     # the library's value for a pair without a dipole line, here its peak
-UPSILON_CAP = 55.2          # van Regemorter values saturate below the table's largest value
+UPSILON_CAP = 55.2          # van Regemorter values u saturate as u / sqrt(1 + (u / cap)^2)
 # temperature trends of the rows with values: never falling, never rising, both
 TRENDS = {"rise": 738, "fall": 11, "both": 69}
 
@@ -384,7 +384,7 @@ def trend(row):
     return "rise" if (d >= 0).all() else "fall" if (d <= 0).all() else "both"
 
 
-def forbidden_row(dE, T_peak):
+def forbidden_row(T_peak):
     """Rise and fall of a pair without a dipole line: 2 / (y + 1/y), y = T / T_peak, symmetric
     in log T about its peak, 1.0 at T_peak."""
     y = np.asarray(T_UPSILON) / T_peak
@@ -408,11 +408,11 @@ def forbidden_peaks(dEs, want_fall, want_both):
 
 def upsilon_rows(E, g, F):
     """[(i, j, [six values])]: published rows as given, zero rows of the spin groups, van
-    Regemorter at pairs with an oscillator strength (rising with temperature, saturating below
-    the largest published value), and at the other pairs a rise and fall of peak 1.0 whose
-    peak temperature follows a power law of the transition energy fitted to the published
-    numbers of rows that fall and that turn."""
-    vr, forb, out = {}, [], {}
+    Regemorter at pairs with an oscillator strength (rising with temperature, saturating
+    smoothly below the largest published value), and at the other pairs a rise and fall of
+    peak 1.0 whose peak temperature follows a power law of the transition energy fitted to the
+    published numbers of rows that fall and that turn."""
+    forb, out = [], {}
     for i, j in upsilon_pairs():
         if (i, j) in UPSILON_ROWS:
             out[(i, j)] = list(UPSILON_ROWS[(i, j)])
@@ -420,8 +420,7 @@ def upsilon_rows(E, g, F):
             out[(i, j)] = [0.0] * 6
         elif F[i][j] > 0:
             u = mod.upsilon_van_regemorter(E[j] - E[i], g[i], F[i][j], T_UPSILON, True)
-            out[(i, j)] = list(u / (1.0 + u / UPSILON_CAP))
-            vr[(i, j)] = True
+            out[(i, j)] = list(u / np.sqrt(1.0 + (u / UPSILON_CAP) ** 2))
         else:
             forb.append((i, j))
     fixed = [trend(r) for r in out.values() if any(r)]
@@ -431,7 +430,7 @@ def upsilon_rows(E, g, F):
     p, T1 = forbidden_peaks(dEs, want_fall, want_both)
     print(f"f_vs_T_KK: T_peak = {T1:.6g} K (dE / eV)^{p:.6f}", file=sys.stderr)
     for (i, j), dE in zip(forb, dEs):
-        out[(i, j)] = list(forbidden_row(dE, T1 * dE ** p))
+        out[(i, j)] = list(forbidden_row(T1 * dE ** p))
     rows = [(i, j, [float(com.sig(u, 4)) for u in out[(i, j)]]) for i, j in upsilon_pairs()]
     tr = [trend(r) for _, _, r in rows if any(r)]
     if {t: tr.count(t) for t in TRENDS} != TRENDS:
