@@ -359,6 +359,9 @@ def test_cross_section_tables(sigma):
             assert (np.diff(t[0]) > 0).all() and (t > 0).all() and np.isfinite(t).all()
             assert not t.flags.writeable
     assert sigma[fe.STRUCTURE.LS_Ar_3d7_2F_4s_d3F].shape == (2, 1763)
+    # frequencies never repeat within a table, but do across tables
+    rows = [t[0] for t in sigma if t.shape[1]]
+    assert len(np.unique(np.concatenate(rows))) < sum(len(r) for r in rows)
 
 
 @pytest.mark.parametrize("family, points, first, last, step, band, digits, cross", [

@@ -476,7 +476,7 @@ SIGMA_POINTS = {
 }
 SIGMA_FAMILY_1_MIN = (5, 4.85041e-21)     # smallest cross section of the fine-grid family
 RY_HZ = mod.RY_EV / mod.H_EV_S
-STEP_FINE, STEP_COARSE, STEP_2 = 0.0005 * RY_HZ, 0.003 * RY_HZ, 0.001 * RY_HZ
+STEP_FINE, STEP_2 = 0.0005 * RY_HZ, 0.001 * RY_HZ
 NU_END_1 = (3.8648e15, 3.86709e15)        # range of the last frequencies, fine-grid family
 NU_END_2 = (3.32448e15, 3.32772e15)       # and of the others
 NU_START_1_MIN = 4.01364e14
