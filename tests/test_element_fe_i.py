@@ -301,6 +301,16 @@ def test_collision_table_layout(ups):
     assert sum(1 for p in filled if ups[p[0]][p[1]].shape[1] and ups[p[0]][p[1]][1][0] == 0) == 213
 
 
+def test_collision_strength_trends(ups):
+    # 738 rows never fall with temperature, 11 never rise, 69 do both; none is flat
+    rows = [ups[i][j][1] for i in range(46) for j in range(i + 1, 46) if ups[i][j].shape[1]]
+    d = [np.diff(r) for r in rows if r.any()]
+    rises = np.array([(x >= 0).all() for x in d])
+    falls = np.array([(x <= 0).all() for x in d])
+    assert len(d) == 818 and not (rises & falls).any()
+    assert (rises.sum(), falls.sum(), (~rises & ~falls).sum()) == (738, 11, 69)
+
+
 def test_index_35_pairs(ups):
     pairs = [(i, 35) for i in range(35)] + [(35, j) for j in range(38, 46)]
     assert all(ups[i][j].shape == (2, 6) for i, j in pairs)
@@ -349,15 +359,19 @@ def test_cross_section_tables(sigma):
             assert (np.diff(t[0]) > 0).all() and (t > 0).all() and np.isfinite(t).all()
             assert not t.flags.writeable
     assert sigma[fe.STRUCTURE.LS_Ar_3d7_2F_4s_d3F].shape == (2, 1763)
+    # frequencies never repeat within a table, but do across tables
+    rows = [t[0] for t in sigma if t.shape[1]]
+    assert len(np.unique(np.concatenate(rows))) < sum(len(r) for r in rows)
 
 
-@pytest.mark.parametrize("family, points, first, last, step, digits, cross", [
+@pytest.mark.parametrize("family, points, first, last, step, band, digits, cross", [
     (FIRST_FAMILY, 62719, ((4.01364e14, 75), (1.9157e15, 0)), ((3.8648e15, 13), (3.86709e15, 8)),
-     (1.64e12, 9.87e12), 6, ((4.85041e-21, 5), (6.96024e-15, 2))),
+     (1.64e12, 9.87e12), (1.64e12, 1.65e12, 58165), 6, ((4.85041e-21, 5), (6.96024e-15, 2))),
     (set(SIGMA_COUNTS) - FIRST_FAMILY, 68989, ((2.01857e14, 134), (8.29403e14, 91)),
-     ((3.32448e15, 63), (3.32772e15, 156)), (3.28e12, 3.30e12), 4, ((8.981e-26, 48), (1.007e-14, 68))),
+     ((3.32448e15, 63), (3.32772e15, 156)), (3.28e12, 3.30e12), (3.28e12, 3.30e12, 68911), 4,
+     ((8.981e-26, 48), (1.007e-14, 68))),
 ])
-def test_cross_section_families(sigma, family, points, first, last, step, digits, cross):
+def test_cross_section_families(sigma, family, points, first, last, step, band, digits, cross):
     ks = sorted(family)
     assert sum(sigma[k].shape[1] for k in ks) == points
     firsts = {k: sigma[k][0][0] for k in ks}
@@ -366,6 +380,10 @@ def test_cross_section_families(sigma, family, points, first, last, step, digits
         assert min(values.values()) == lo == values[k_lo] and max(values.values()) == hi == values[k_hi]
     steps = np.concatenate([np.diff(sigma[k][0]) for k in ks])
     assert steps.min() >= step[0] * (1 - 1e-9) and steps.max() <= step[1] * (1 + 1e-9)
+    assert len(steps) == points - len(ks)
+    assert ((steps >= band[0] * (1 - 1e-9)) & (steps <= band[1] * (1 + 1e-9))).sum() == band[2]
+    if family == FIRST_FAMILY:  # the extremes of the steps are reached
+        assert steps.min() == pytest.approx(step[0], rel=1e-9) and steps.max() == pytest.approx(step[1], rel=1e-9)
     s = {k: sigma[k][1] for k in ks}
     lo, hi = cross
     assert min(v.min() for v in s.values()) == lo[0] == s[lo[1]].min()

@@ -133,6 +133,7 @@ def test_oscillator_strength_layout(F, names):
     cols = np.count_nonzero(F, axis=0)
     never = set(range(24)) | {29, 31, 32, 33, 34, 36, 37, 39}
     assert set(np.flatnonzero(cols == 0)) == never
+    assert cols.max() == 26 == cols[71] and (cols == 26).sum() == 1 and rows[:24].sum() == 492
     assert cols.max() == 26 and list(np.flatnonzero(cols == 26)) == [71]
     odd = np.array([symbol(n)[2] for n in names])
     mult = np.array([symbol(n)[0] for n in names])
@@ -150,6 +151,7 @@ def test_oscillator_strength_values(F):
     assert np.sort(v)[-2] == 0.4511 == F[22, 80] and (v > 1).sum() == 1
     edges = [1e-4, 1e-3, 1e-2, 0.1, 1, 10]
     assert list(np.histogram(v, edges)[0]) == [281, 200, 118, 45, 1]
+    assert math.fsum(v) == pytest.approx(16.8130322, rel=1e-13)
     assert all(float(f"{x:.4g}") == x for x in v)
     assert (F[0, 24], F[0, 25], F[0, 26], F[0, 47]) == (0.0, 0.0, 0.0, 0.0635)
 
@@ -178,6 +180,15 @@ def test_telling_collision_rows(ups, pair):
     assert list(ups[pair[0]][pair[1]][1]) == UPSILON_ROWS[pair]
 
 
+PER_ROW = {  # initial term: (entries on grid 1, entries on grid 2)
+    0: (14, 18), 1: (21, 18), 2: (20, 18), 3: (19, 18), 4: (14, 0), 5: (13, 0), 6: (12, 0), 7: (11, 0),
+    8: (14, 18), 9: (13, 18), 10: (12, 18), 11: (7, 0), 12: (10, 18), 13: (6, 0), 14: (5, 0), 15: (4, 0),
+    16: (3, 0), 17: (5, 18), 24: (4, 18), 25: (3, 18), 26: (2, 18), 27: (1, 18), 28: (0, 18), 30: (0, 17),
+    32: (0, 16), 33: (0, 15), 40: (0, 14), 42: (0, 13), 43: (0, 12), 44: (0, 11), 45: (0, 10), 48: (0, 9),
+    50: (0, 8), 52: (0, 7), 53: (0, 6), 58: (0, 5), 60: (0, 4), 61: (0, 3), 68: (0, 2), 70: (0, 1),
+}
+
+
 def test_collision_table_layout(ups, names):
     assert len(ups) == N and all(len(row) == N for row in ups)
     mult = [symbol(n)[0] for n in names]
@@ -194,7 +205,7 @@ def test_collision_table_layout(ups, names):
         assert ups[a][b].shape == (2, 0)
     per_row = {i: (sum(1 for p in want1 if p[0] == i), sum(1 for p in want2 if p[0] == i))
                for i in {p[0] for p in filled}}
-    assert per_row[0] == (14, 18) and per_row[1] == (21, 18) and per_row[28] == (0, 18) and per_row[70] == (0, 1)
+    assert per_row == PER_ROW
     all_values = np.concatenate([t[1] for t in filled.values()])
     assert all_values.min() == 2.26e-05 == ups[9][11][1][0] and all_values.max() == 158.0 == ups[11][26][1][-1]
     v2 = np.concatenate([filled[p][1] for p in want2])
@@ -202,6 +213,10 @@ def test_collision_table_layout(ups, names):
     assert (all_values > 0).all() and all(float(f"{x:.3g}") == x for x in all_values)
     used = {k for p in filled for k in p}
     assert len(used) == 41
+    # no common trend with temperature: rows that fall, rows that rise and rows that turn
+    d = [np.diff(t[1]) for t in filled.values()]
+    assert any((x < 0).all() for x in d) and any((x > 0).all() for x in d)
+    assert any((x < 0).any() and (x > 0).any() for x in d)
 
 
 def test_no_cross_sections():

@@ -361,8 +361,10 @@ UPSILON_ROWS = {
     (35, 38): [0.1934, 0.2966, 0.4568, 0.5627, 0.8032, 0.9918],
     (44, 45): [0.002595, 0.007707, 0.02028, 0.03019, 0.05537, 0.07856],
 }
-UPSILON_FORBIDDEN = 1.0     # the library's value for a pair without a dipole line
-UPSILON_CAP = 55.2          # van Regemorter values are held below the table's largest value
+UPSILON_FORBIDDEN = 1.0     # the library's value for a pair without a dipole line, here its peak
+UPSILON_CAP = 55.2          # van Regemorter values u saturate as u / sqrt(1 + (u / cap)^2)
+# temperature trends of the rows with values: never falling, never rising, both
+TRENDS = {"rise": 738, "fall": 11, "both": 69}
 
 
 def upsilon_pairs():
@@ -375,22 +377,65 @@ def zero_pair(i, j):
     return tuple(sorted((grp[i], grp[j]))) in ZERO_GROUP_PAIRS
 
 
+def trend(row):
+    d = np.diff(np.asarray(row, dtype=float))
+    if (d >= 0).all() and (d <= 0).all():
+        return "flat"
+    return "rise" if (d >= 0).all() else "fall" if (d <= 0).all() else "both"
+
+
+def forbidden_row(T_peak):
+    """Rise and fall of a pair without a dipole line: 2 / (y + 1/y), y = T / T_peak, symmetric
+    in log T about its peak, 1.0 at T_peak."""
+    y = np.asarray(T_UPSILON) / T_peak
+    return UPSILON_FORBIDDEN * 2.0 / (y + 1.0 / y)
+
+
+def forbidden_peaks(dEs, want_fall, want_both):
+    """Peak temperatures T_peak = T_1 (dE / 1 eV)^p of the forbidden rows. Sampled on the six
+    temperatures, such a row falls throughout when T_peak lies below sqrt(3000 * 5000) K and
+    rises throughout when it lies above sqrt(15000 * 20000) K; the law puts these two bounds
+    midway (in log) between the transition energies that separate the wanted numbers of
+    falling, turning and rising rows."""
+    d = np.sort(np.asarray(dEs))
+    t_lo = math.sqrt(T_UPSILON[0] * T_UPSILON[1])
+    t_hi = math.sqrt(T_UPSILON[-2] * T_UPSILON[-1])
+    e_lo = math.sqrt(d[want_fall - 1] * d[want_fall])
+    e_hi = math.sqrt(d[want_fall + want_both - 1] * d[want_fall + want_both])
+    p = math.log(t_hi / t_lo) / math.log(e_hi / e_lo)
+    return p, t_lo / e_lo ** p
+
+
 def upsilon_rows(E, g, F):
     """[(i, j, [six values])]: published rows as given, zero rows of the spin groups, van
-    Regemorter at pairs with an oscillator strength, 1.0 elsewhere."""
-    out = []
+    Regemorter at pairs with an oscillator strength (rising with temperature, saturating
+    smoothly below the largest published value), and at the other pairs a rise and fall of
+    peak 1.0 whose peak temperature follows a power law of the transition energy fitted to the
+    published numbers of rows that fall and that turn."""
+    forb, out = [], {}
     for i, j in upsilon_pairs():
         if (i, j) in UPSILON_ROWS:
-            ups = UPSILON_ROWS[(i, j)]
+            out[(i, j)] = list(UPSILON_ROWS[(i, j)])
         elif zero_pair(i, j):
-            ups = [0.0] * 6
+            out[(i, j)] = [0.0] * 6
         elif F[i][j] > 0:
-            ups = np.minimum(mod.upsilon_van_regemorter(E[j] - E[i], g[i], F[i][j], T_UPSILON,
-                                                        True), UPSILON_CAP)
+            u = mod.upsilon_van_regemorter(E[j] - E[i], g[i], F[i][j], T_UPSILON, True)
+            out[(i, j)] = list(u / np.sqrt(1.0 + (u / UPSILON_CAP) ** 2))
         else:
-            ups = [UPSILON_FORBIDDEN] * 6
-        out.append((i, j, [float(com.sig(u, 4)) for u in ups]))
-    return out
+            forb.append((i, j))
+    fixed = [trend(r) for r in out.values() if any(r)]
+    want_fall = TRENDS["fall"] - fixed.count("fall")
+    want_both = TRENDS["both"] - fixed.count("both")
+    dEs = [E[j] - E[i] for i, j in forb]
+    p, T1 = forbidden_peaks(dEs, want_fall, want_both)
+    print(f"f_vs_T_KK: T_peak = {T1:.6g} K (dE / eV)^{p:.6f}", file=sys.stderr)
+    for (i, j), dE in zip(forb, dEs):
+        out[(i, j)] = list(forbidden_row(T1 * dE ** p))
+    rows = [(i, j, [float(com.sig(u, 4)) for u in out[(i, j)]]) for i, j in upsilon_pairs()]
+    tr = [trend(r) for _, _, r in rows if any(r)]
+    if {t: tr.count(t) for t in TRENDS} != TRENDS:
+        raise RuntimeError("collision-strength trends do not match")
+    return rows
 
 
 # --- photoionisation cross sections -------------------------------------------------------------
@@ -431,7 +476,7 @@ SIGMA_POINTS = {
 }
 SIGMA_FAMILY_1_MIN = (5, 4.85041e-21)     # smallest cross section of the fine-grid family
 RY_HZ = mod.RY_EV / mod.H_EV_S
-STEP_FINE, STEP_COARSE, STEP_2 = 0.0005 * RY_HZ, 0.003 * RY_HZ, 0.001 * RY_HZ
+STEP_FINE, STEP_2 = 0.0005 * RY_HZ, 0.001 * RY_HZ
 NU_END_1 = (3.8648e15, 3.86709e15)        # range of the last frequencies, fine-grid family
 NU_END_2 = (3.32448e15, 3.32772e15)       # and of the others
 NU_START_1_MIN = 4.01364e14
@@ -439,15 +484,40 @@ NU_END_2_MID = 3.3261e15                  # middle of the range of last frequenc
 TERM_52, TERM_52_BELOW = 52, 2.97e14      # the table that begins furthest below its threshold
 
 
-def fill_fine_coarse(nu_a, nu_b, steps):
-    """steps intervals from nu_a to nu_b: fine steps, one joining step, then coarse steps."""
-    span = nu_b - nu_a
-    c = int(math.floor((span - steps * STEP_FINE) / (STEP_COARSE - STEP_FINE)))
-    if c < 0:
+GAP_MAX = 5                 # fine points left out in one gap: a step of at most 0.003 Ry
+FINE_STEPS_1 = 58165        # steps of one fine step in the fine-grid family
+
+
+def segment_gaps(span, steps):
+    """(fewest, most) gaps that let `steps` steps of the fine grid with left-out points span
+    `span`: every gap step at most GAP_MAX + 1 fine steps, every other step one fine step."""
+    extra = span / STEP_FINE - steps          # fine steps' worth of span beyond `steps` steps
+    if extra < -1e-6:
         raise ValueError("segment too short for its points")
-    c = min(c, steps - 1)
-    rest = span - (steps - 1 - c) * STEP_FINE - c * STEP_COARSE
-    d = [STEP_FINE] * (steps - 1 - c) + [rest] + [STEP_COARSE] * c
+    if extra < 1e-6:
+        return 0, 0
+    return min(math.ceil(extra / GAP_MAX - 1e-9), steps), min(math.ceil(extra - 1e-6), steps)
+
+
+def fill_gaps(nu_a, nu_b, steps, gaps):
+    """`steps` steps from nu_a to nu_b on the fine grid, `gaps` of them, spread evenly along
+    the segment, leaving out points of the grid. The grid thins towards high frequency: every
+    gap leaves out one point, and the points still to be left out go to the highest gaps, up
+    to GAP_MAX each. The part of a fine step that the span leaves over goes to the lowest gap."""
+    d = np.full(steps, STEP_FINE)
+    if gaps:
+        extra = (nu_b - nu_a) / STEP_FINE - steps
+        whole = int(math.floor(extra + 1e-6))
+        left_out = [1] * gaps
+        more = whole - gaps
+        for g in reversed(range(gaps)):
+            take = min(more, GAP_MAX - 1)
+            left_out[g] += take
+            more -= take
+        left_out[0] += extra - whole
+        at = [int((g + 0.5) * steps / gaps) for g in range(gaps)]
+        for g, c in enumerate(at):
+            d[c] += STEP_FINE * left_out[g]
     return nu_a + np.concatenate([[0.0], np.cumsum(d)])
 
 
@@ -456,25 +526,90 @@ def last_on_phase(nu_th, step, hi):
     return nu_th + math.floor((hi - nu_th) / step) * step
 
 
+def pins_1(E, k):
+    """Fixed columns of a fine-grid table: the published ones, else the first one fine step
+    above the threshold (or the family's lowest first frequency) and the last on the
+    threshold's grid phase strictly below the family's largest last frequency."""
+    n = SIGMA_COUNTS[k]
+    nu_th = (I_FE_I - E[k]) / mod.H_EV_S
+    pins = {c: v[0] for c, v in SIGMA_POINTS.get(k, {}).items()}
+    pins.setdefault(0, max(nu_th, NU_START_1_MIN) + STEP_FINE)
+    pins.setdefault(n - 1, last_on_phase(nu_th, STEP_FINE, NU_END_1[1] - 4e10))
+    return pins
+
+
+def fine_grid_segments(E):
+    """{k: [(column a, column b, gaps)]} of the fine-grid tables between their fixed columns.
+
+    Each segment takes round(extra / r) gaps (inside its fewest and most), extra being the
+    span beyond one fine step per step; one ratio r for the whole family, set so that the
+    family holds its published number of one-fine-step steps once the frequencies are
+    rounded to six digits."""
+    segs = []
+    for k in sorted(FAMILY_1):
+        pins = pins_1(E, k)
+        cols = sorted(pins)
+        for a, b in zip(cols[:-1], cols[1:]):
+            lo, hi = segment_gaps(pins[b] - pins[a], b - a) if b - a > 1 else (0, 0)
+            segs.append((k, a, b, pins[b] - pins[a], lo, hi))
+
+    def gaps_for(r):
+        return [0 if b - a == 1 else
+                min(max(int(round((span / STEP_FINE - (b - a)) / r)), lo), hi)
+                for k, a, b, span, lo, hi in segs]
+
+    cache = {}
+
+    def segment_fine(s_, g):
+        if (s_, g) not in cache:
+            k, a, b = segs[s_][:3]
+            pins = pins_1(E, k)
+            nu = [pins[a], pins[b]] if b - a == 1 else fill_gaps(pins[a], pins[b], b - a, g)
+            d = np.diff([float(com.sig(x, 6)) for x in nu])
+            cache[(s_, g)] = int(((d >= 1.64e12) & (d <= 1.65e12)).sum())
+        return cache[(s_, g)]
+
+    def fine_count(gaps):
+        return sum(segment_fine(s_, g) for s_, g in enumerate(gaps))
+
+    lo_r, hi_r = 0.5, 5.0          # more gaps at small r, fewer fine steps
+    for _ in range(50):
+        mid = 0.5 * (lo_r + hi_r)
+        lo_r, hi_r = (mid, hi_r) if fine_count(gaps_for(mid)) < FINE_STEPS_1 else (lo_r, mid)
+    gaps = gaps_for(hi_r)
+    rest = fine_count(gaps) - FINE_STEPS_1   # left by the rounding of r: one gap each more
+    for s_ in sorted(range(len(segs)), key=lambda s_: -(segs[s_][2] - segs[s_][1])):
+        if rest == 0:
+            break
+        step = 1 if rest > 0 else -1
+        if segs[s_][4] <= gaps[s_] + step <= segs[s_][5]:
+            gaps[s_] += step
+            rest = fine_count(gaps) - FINE_STEPS_1
+    if rest:
+        raise RuntimeError("the fine-grid family cannot hold its number of fine steps")
+    print(f"sigma_vs_nu_K: one gap per {hi_r:.6f} fine steps of extra span", file=sys.stderr)
+    out = {k: [] for k in FAMILY_1}
+    for (k, a, b, *_), g in zip(segs, gaps):
+        out[k].append((a, b, g))
+    return out
+
+
 def sigma_tables(E):
     """{k: (nu, sigma, digits of sigma)} on the grids of the two families, Kramers cross
     sections with the published points in place."""
     out = {}
+    segments = fine_grid_segments(E)
     for k, n in SIGMA_COUNTS.items():
         nu_th = (I_FE_I - E[k]) / mod.H_EV_S
         ns = mod.n_star(I_FE_I, E[k], ZETA)
         pins = {c: v[0] for c, v in SIGMA_POINTS.get(k, {}).items()}
         if k in FAMILY_1:
-            hi = NU_END_1[1] - 4e10          # strictly below the family's largest last point
-            pins.setdefault(0, max(nu_th, NU_START_1_MIN) + STEP_FINE)
-            pins.setdefault(n - 1, last_on_phase(nu_th, STEP_FINE, hi))
-            cols = sorted(pins)
             nu = np.empty(n)
-            for a, b in zip(cols[:-1], cols[1:]):
+            for a, b, gaps in segments[k]:
                 if b - a == 1:
-                    nu[a], nu[b] = pins[a], pins[b]
+                    nu[a], nu[b] = pins_1(E, k)[a], pins_1(E, k)[b]
                 else:
-                    nu[a:b + 1] = fill_fine_coarse(pins[a], pins[b], b - a)
+                    nu[a:b + 1] = fill_gaps(pins_1(E, k)[a], pins_1(E, k)[b], b - a, gaps)
         else:
             if pins:
                 c0 = min(pins)

@@ -232,6 +232,7 @@ F_ROWS = {   # complete rows
 }
 F_ENTRIES = {(6, 70): 0.0001011, (22, 80): 0.4511}
 F_MIN, F_SECOND = 0.0001011, 0.4511
+F_SUM = 16.8130322                 # the published sum of the 645 values
 DECADES = [(1e-4, 1e-3, 281), (1e-3, 1e-2, 200), (1e-2, 0.1, 118), (0.1, 1.0, 45), (1.0, 10.0, 1)]
 
 
@@ -327,28 +328,54 @@ def decade_of(v):
 
 def f_values(E, pairs, ref):
     """{pair: value}: published values as given, CHIANTI multiplet values where present, and
-    the model lines, in the order of their strengths, spread evenly in log10 over the places
-    left in each decade of the published distribution (four digits)."""
-    values = {(i, j): v for i, row in F_ROWS.items() for j, v in row.items()}
-    values.update(F_ENTRIES)
+    the model lines, in the order of their strengths, spread evenly in log10 over the lower part
+    of each decade of the published distribution (four digits). The width of that part, the same
+    fraction of every decade, is the one that brings the sum of the table to its published
+    total; the last units of 1e-7 that the four-digit rounding leaves are taken from (or given
+    to) the weakest model lines."""
+    fixed = {(i, j): v for i, row in F_ROWS.items() for j, v in row.items()}
+    fixed.update(F_ENTRIES)
     for p in pairs:
-        if p not in values and p in ref:
-            values[p] = float(com.sig(ref[p], 4))
-    free = sorted((p for p in pairs if p not in values), key=lambda p: -f_model(E, *p))
-    taken = [decade_of(v) for v in values.values()]
-    pos = 0
-    for d in reversed(range(len(DECADES))):
-        lo, hi, total = DECADES[d]
-        left = max(total - taken.count(d), 0)
-        if d == 3:
-            hi = F_SECOND
-        if d == 0:
-            lo = F_MIN
-        for p, v in zip(free[pos:pos + left], com.log_spread(left, lo, hi)):
-            values[p] = float(com.sig(v, 4))
-        pos += left
-    if pos != len(free):
-        raise RuntimeError("the decades have no room for the model lines")
+        if p not in fixed and p in ref:
+            fixed[p] = float(com.sig(ref[p], 4))
+    free = sorted((p for p in pairs if p not in fixed), key=lambda p: -f_model(E, *p))
+    taken = [decade_of(v) for v in fixed.values()]
+
+    def place(width):
+        values, pos = dict(fixed), 0
+        for d in reversed(range(len(DECADES))):
+            lo, hi, total = DECADES[d]
+            left = max(total - taken.count(d), 0)
+            if d == 3:
+                hi = F_SECOND
+            if d == 0:
+                lo = F_MIN
+            top = 10 ** (math.log10(lo) + width * (math.log10(hi) - math.log10(lo)))
+            for p, v in zip(free[pos:pos + left], com.log_spread(left, lo, top)):
+                values[p] = float(com.sig(v, 4))
+            pos += left
+        if pos != len(free):
+            raise RuntimeError("the decades have no room for the model lines")
+        return values
+
+    def units(values):   # the sum in units of 1e-7, the last digit of the smallest values
+        return sum(round(v * 1e7) for v in values.values())
+
+    target = round(F_SUM * 1e7)
+    lo_w, hi_w = 0.0, 1.0
+    if not units(place(lo_w)) <= target <= units(place(hi_w)):
+        raise RuntimeError("no width of the decades gives the published sum")
+    for _ in range(60):
+        mid = 0.5 * (lo_w + hi_w)
+        lo_w, hi_w = (mid, hi_w) if units(place(mid)) < target else (lo_w, mid)
+    values = place(lo_w)
+    rest = target - units(values)
+    print(f"f_KK: decade width {lo_w:.6f}, {rest} units of 1e-7 left by rounding", file=sys.stderr)
+    weakest = [p for p in free if 2 * F_MIN < values[p] < 0.5 * DECADES[0][1]]
+    if abs(rest) > len(weakest):
+        raise RuntimeError("rounding left more than the weakest lines can take")
+    for p in weakest[:abs(rest)]:
+        values[p] = round(values[p] * 1e7 + (1 if rest > 0 else -1)) / 1e7
     return values
 
 
