@@ -678,37 +678,45 @@ inline void check_recombination(const VectorList& R_ZK, const Vector& I_Z, const
 
 }  // namespace detail
 
+namespace detail {
+
+inline VectorList recombination_ZK(const VectorList& R_ZK, double T, const Vector& I_Z, const VectorList& g_ZK,
+                                   const VectorList& E_ZK) {
+  check_recombination(R_ZK, I_Z, "R_ZK", -1);
+  return recombination(R_ZK, T, I_Z, g_ZK, E_ZK);
+}
+
+inline VectorListList recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
+                                        const VectorList& g_ZK, const VectorList& E_ZK) {
+  const Index X = T_X.size();
+  at_least({"R_XZK"}, size_of(R_XZK.size()), {"T_X"}, X);
+  for (Index x = 0; x < X; ++x) check_recombination(R_XZK[x], I_Z, "R_XZK", x);
+  VectorListList R(X);
+  for (Index x = 0; x < X; ++x) R[x] = recombination(R_XZK[x], T_X[x], I_Z, g_ZK, E_ZK);
+  return R;
+}
+
+}  // namespace detail
+
 namespace radiative_recombination {
 inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
                        const VectorList& E_ZK) {
-  detail::check_recombination(R_ZK, I_Z, "R_ZK", -1);
-  return detail::recombination(R_ZK, T, I_Z, g_ZK, E_ZK);
+  return detail::recombination_ZK(R_ZK, T, I_Z, g_ZK, E_ZK);
 }
 inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
                             const VectorList& E_ZK) {
-  const Index X = T_X.size();
-  detail::at_least({"R_XZK"}, detail::size_of(R_XZK.size()), {"T_X"}, X);
-  for (Index x = 0; x < X; ++x) detail::check_recombination(R_XZK[x], I_Z, "R_XZK", x);
-  VectorListList R(X);
-  for (Index x = 0; x < X; ++x) R[x] = R_ZK(R_XZK[x], T_X[x], I_Z, g_ZK, E_ZK);
-  return R;
+  return detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
 }
 }  // namespace radiative_recombination
 
 namespace three_body_recombination {
 inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
                        const VectorList& E_ZK) {
-  detail::check_recombination(R_ZK, I_Z, "R_ZK", -1);
-  return detail::recombination(R_ZK, T, I_Z, g_ZK, E_ZK);
+  return detail::recombination_ZK(R_ZK, T, I_Z, g_ZK, E_ZK);
 }
 inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
                             const VectorList& E_ZK) {
-  const Index X = T_X.size();
-  detail::at_least({"R_XZK"}, detail::size_of(R_XZK.size()), {"T_X"}, X);
-  for (Index x = 0; x < X; ++x) detail::check_recombination(R_XZK[x], I_Z, "R_XZK", x);
-  VectorListList R(X);
-  for (Index x = 0; x < X; ++x) R[x] = R_ZK(R_XZK[x], T_X[x], I_Z, g_ZK, E_ZK);
-  return R;
+  return detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
 }
 }  // namespace three_body_recombination
 
