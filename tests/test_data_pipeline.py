@@ -14,6 +14,7 @@ sys.path.insert(0, ROOT)
 
 from tools import gen_data, import_cooling  # noqa: E402
 from tools.gendata import emit  # noqa: E402
+from helpers import cooling_source  # noqa: E402
 
 DATA = os.path.join(ROOT, "data")
 INCLUDE = os.path.join(ROOT, "include", "plovis")
@@ -41,13 +42,6 @@ def test_second_run_writes_nothing(tmp_path):
     assert not any(gen_data.generate(str(tmp_path), DATA).values())
 
 
-def cooling_source():
-    for path in (os.environ.get("PLOVIS_COOLING_SOURCE", ""),
-                 os.path.join(ROOT, "..", "shared", "data", "cooling"),
-                 os.path.join(ROOT, "..", "..", "shared", "data", "cooling")):
-        if path and os.path.isdir(path):
-            return path
-    pytest.skip("the Gnat & Ferland (2012) tables are not at hand")
 
 
 def test_import_cooling_reproduces_the_committed_tables(tmp_path):

@@ -11,6 +11,7 @@ import numpy as np
 import pytest
 
 import plovis
+from helpers import cooling_source
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 NIST = "https://physics.nist.gov/PhysRefData/ASD/levels_form.html"
@@ -318,13 +319,6 @@ def test_cooling_telling_values(ion):
         assert (np.diff(Lambda) > 0).all()
 
 
-def cooling_source():
-    for path in (os.environ.get("PLOVIS_COOLING_SOURCE", ""),
-                 os.path.join(ROOT, "..", "shared", "data", "cooling"),
-                 os.path.join(ROOT, "..", "..", "shared", "data", "cooling")):
-        if path and os.path.isdir(path):
-            return path
-    pytest.skip("the Gnat & Ferland (2012) tables are not at hand")
 
 
 ELEMENT_FILES = {"h": "hydrogen", "c": "carbon", "n": "nitrogen", "o": "oxygen", "mg": "magnesium", "fe": "iron"}

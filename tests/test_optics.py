@@ -5,6 +5,7 @@ from scipy import constants as sc
 from scipy.integrate import trapezoid
 
 import plovis
+from helpers import assert_docstrings_and_keywords
 
 ac = plovis.optics.absorption_coefficient
 dw = plovis.optics.doppler_line_width
@@ -145,11 +146,4 @@ DOCS = [
 
 @pytest.mark.parametrize("module, docs", DOCS, ids=[m.__name__ for m, _ in DOCS])
 def test_every_docstring_and_keyword_list(module, docs):
-    assert [k for k in vars(module) if not k.startswith("__")] == list(docs)
-    for name, text in docs.items():
-        signature, body = getattr(module, name).__doc__.split("\n\n", 1)
-        assert body == text + "\n", name  # pybind11 appends one line break
-        keywords = [p.split(":")[0] for p in signature[signature.index("(") + 1 : signature.rindex(") ->")].split(", ")
-                    if ":" in p]
-        params = [line.split(":")[1].split()[1] for line in text.splitlines() if line.startswith(":param ")]
-        assert keywords == params, name
+    assert_docstrings_and_keywords(module, docs)

@@ -5,6 +5,7 @@ from numpy.testing import assert_allclose, assert_array_equal
 from scipy import constants as sc
 
 import plovis
+from helpers import assert_docstrings_and_keywords
 
 bd = plovis.population.boltzmann_distribution
 se = plovis.population.saha_ionization_equation
@@ -589,11 +590,4 @@ BALANCE_DOCS = {
 )
 def test_every_docstring_and_keyword_list(module, docs):
     # Functions in their definition order, nothing more.
-    assert [k for k in vars(module) if not k.startswith("__")] == list(docs)
-    for name, text in docs.items():
-        signature, body = getattr(module, name).__doc__.split("\n\n", 1)
-        assert body == text + "\n", name  # pybind11 appends one line break
-        keywords = [p.split(":")[0] for p in signature[signature.index("(") + 1 : signature.rindex(") ->")].split(", ")
-                    if ":" in p]
-        params = [line.split(":")[1].split()[1] for line in text.splitlines() if line.startswith(":param ")]
-        assert keywords == params, name
+    assert_docstrings_and_keywords(module, docs)

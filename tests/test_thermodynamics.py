@@ -3,6 +3,7 @@ import pytest
 from numpy.testing import assert_allclose, assert_array_equal
 
 import plovis
+from helpers import assert_docstrings_and_keywords
 
 cf = plovis.thermodynamics.cooling_function
 cra = plovis.thermodynamics.cooling_rate_approximation
@@ -189,11 +190,4 @@ DOCS = [
 
 @pytest.mark.parametrize("module, docs", DOCS, ids=[m.__name__ for m, _ in DOCS])
 def test_every_docstring_and_keyword_list(module, docs):
-    assert [k for k in vars(module) if not k.startswith("__")] == list(docs)
-    for name, text in docs.items():
-        signature, body = getattr(module, name).__doc__.split("\n\n", 1)
-        assert body == text + "\n", name  # pybind11 appends one line break
-        keywords = [p.split(":")[0] for p in signature[signature.index("(") + 1 : signature.rindex(") ->")].split(", ")
-                    if ":" in p]
-        params = [line.split(":")[1].split()[1] for line in text.splitlines() if line.startswith(":param ")]
-        assert keywords == params, name
+    assert_docstrings_and_keywords(module, docs)

@@ -1,0 +1,29 @@
+"""Checks shared by several test files."""
+import os
+
+import pytest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def assert_docstrings_and_keywords(module, docs):
+    """The module defines exactly the functions of `docs`, in order, each with its
+    docstring (after pybind11's signature line) and keyword names from its ':param' lines."""
+    assert [k for k in vars(module) if not k.startswith("__")] == list(docs)
+    for name, text in docs.items():
+        signature, body = getattr(module, name).__doc__.split("\n\n", 1)
+        assert body == text + "\n", name  # pybind11 appends one line break
+        keywords = [p.split(":")[0] for p in signature[signature.index("(") + 1 : signature.rindex(") ->")].split(", ")
+                    if ":" in p]
+        params = [line.split(":")[1].split()[1] for line in text.splitlines() if line.startswith(":param ")]
+        assert keywords == params, name
+
+
+def cooling_source():
+    """The Gnat & Ferland (2012) tables: $PLOVIS_COOLING_SOURCE, or the shared folder beside the repository."""
+    for path in (os.environ.get("PLOVIS_COOLING_SOURCE", ""),
+                 os.path.join(ROOT, "..", "shared", "data", "cooling"),
+                 os.path.join(ROOT, "..", "..", "shared", "data", "cooling")):
+        if path and os.path.isdir(path):
+            return path
+    pytest.skip("the Gnat & Ferland (2012) tables are not at hand")
