@@ -34,6 +34,12 @@ Models and references
   sigma(nu) = sigma_th (nu_th / nu)^3, sigma_th = 7.91e-18 cm2 n* / zeta^2
   (e.g. Osterbrock & Ferland 2006, Astrophysics of Gaseous Nebulae, sec. 2.4;
   Rybicki & Lightman 1979, eq. 10.54) (`kramers_sigma`, `kramers_sigma_table`).
+- Selection rules: the one-electron models above keep the electron's spin and
+  move one electron. Pairs that change spin (intercombination) or need two
+  electrons to jump are weak; they get the allowed-pair model value times the
+  ion's own median ratio of listed to modelled values of such pairs, never
+  more than 10 times the ion's largest listed value of that kind
+  (`weak_pair_ratio`, `weak_pair_f`).
 """
 
 from __future__ import annotations
@@ -385,3 +391,35 @@ def kramers_sigma_table(n_points: int, nu_first: float, nu_last: float, nu_th: f
         raise ValueError("need at least two points and nu_first > nu_last > 0")
     nu = np.geomspace(nu_first, nu_last, n_points)
     return nu, kramers_sigma(nu, nu_th, nstar, zeta)
+
+
+# Median ratio (listed / allowed-pair model) of weak electric-dipole pairs,
+# per ion that lists such pairs: key "<ion>:spin" for intercombination pairs,
+# "<ion>:two" for two-electron jumps. Ions without listed pairs of a kind use
+# the median over the ions that list them (`weak_pair_ratio_default`).
+WEAK_PAIR_RATIOS: dict[str, float] = {}
+
+
+def weak_pair_ratio(listed, modelled) -> float:
+    """Median of listed / model over the listed weak pairs of one ion."""
+    ratios = [a / b for a, b in zip(listed, modelled) if a > 0 and b > 0]
+    if not ratios:
+        raise ValueError("no listed weak pair with a positive model value")
+    return float(np.median(ratios))
+
+
+def weak_pair_ratio_default(kind: str) -> float:
+    """Median over the ions that list weak pairs of this kind ("spin" or "two")."""
+    values = [v for k, v in WEAK_PAIR_RATIOS.items() if k.endswith(":" + kind)]
+    if not values:
+        raise ValueError(f"no ion lists weak pairs of kind {kind!r}")
+    return float(np.median(values))
+
+
+def weak_pair_f(model_f: float, ratio: float, largest_listed: float | None) -> float:
+    """Weak-pair oscillator strength: allowed-pair model times the ion's ratio,
+    at most 10 times the ion's largest listed value of that kind (if any)."""
+    f = model_f * ratio
+    if largest_listed is not None and largest_listed > 0:
+        f = min(f, 10.0 * largest_listed)
+    return f
