@@ -374,8 +374,6 @@ BANDS = [
     ("hd_85512_muscles", (0, 912), 3.05 * 35, 0.02),
     ("hd_85512_muscles", (912, 2000), 61.0 * 35, 0.02),
     ("hd_85512_muscles", None, 6.4 * 35, 0.02),
-    ("hd_189733_pelvrin", (0, 912), 25.2, 0.02),
-    ("hd_189733_pelvrin", (912, 2000), 1072.0, 0.02),
     ("hd_209458_pelvrin", (0, 912), 3.0, 0.02),
     ("hd_209458_pelvrin", None, 21.0, 0.02),
     ("hd_209458_pelvrin", (912, 3000), 50000.0, 0.02),
@@ -391,6 +389,9 @@ BANDS = [
     ("gj_436_pelvrin_2", (0, 912), 0.86, 0.005),
     # The MUSCLES near UV gives 2.51, 8 % below the note.
     ("gj_436_pelvrin_2", (1000, 3000), 2.72, 0.09),
+    # Fitted to the note's XUV; its VUV (1072) is far above the
+    # reconstruction's 26.7 in 912-2000 A (see data/README.md).
+    ("hd_189733_pelvrin", (0, 912), 25.2, 1e-6),
     # WHI 2008 gives 2.167, 0.405 and 8.58.
     ("sun_harnel", (4, 912), 2.164, 0.002),
     ("sun_harnel", (912, 1100), 0.4, 0.02),
@@ -415,6 +416,68 @@ def test_sun_celdrin_total_energy_of_its_lines_and_bands():
 def test_flux_at_10830(name, stated):
     lam, e = energy(name)
     assert np.interp(10830.0, lam, e) == pytest.approx(stated, rel=0.02)
+
+
+# ---------------------------------------------------------------------------
+# hd_189733_pelvrin against its source, the Bourrier et al. (2020)
+# reconstruction at the stellar surface (erg cm-2 s-1 nm-1 against nm).
+
+R_SUN_M = 6.957e8  # IAU 2015 nominal solar radius
+R_HD189733 = 0.805  # solar radii, Boyajian et al. 2015
+
+
+def spectra_source():
+    import os
+
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    for src in (os.environ.get("PLOVIS_SPECTRA_SOURCE", ""),
+                os.path.join(root, "..", "shared", "data", "spectra"),
+                os.path.join(root, "..", "..", "shared", "data", "spectra")):
+        if src and os.path.isdir(src):
+            return src
+    pytest.skip("the reference spectra are not at hand")
+
+
+@pytest.fixture(scope="module")
+def hd189733_source():
+    import os
+
+    d = np.loadtxt(os.path.join(spectra_source(), "vulcan_sflux-HD189_B2020.txt"))
+    dilution = (R_HD189733 * R_SUN_M / sc.au) ** 2
+    return d[:, 0] * 10.0, d[:, 1] * 0.1 * dilution  # A, erg s-1 cm-2 A-1 at 1 au
+
+
+HD189733_BANDS = [(30, 100), (100, 400), (400, 912), (912, 1200), (1200, 1230),
+                  (1240, 2000), (2000, 2350), (2600, 2990)]
+
+
+def test_hd_189733_is_the_reconstruction_times_one_factor(hd189733_source):
+    lam_s, e_s = hd189733_source
+    lam, e = energy("hd_189733_pelvrin")
+    ratio = np.array([band(lam, e, a, b) / np.trapezoid(e_s[(lam_s >= a) & (lam_s <= b)],
+                                                      lam_s[(lam_s >= a) & (lam_s <= b)])
+                      for a, b in HD189733_BANDS])
+    k = np.median(ratio)
+    # X-ray lines, the Lyman continuum, Lyman-alpha and the near UV all carry
+    # the source's energy times the same factor, one close to unity.
+    np.testing.assert_allclose(ratio, k, rtol=0.03)
+    assert 1.0 < k < 1.3
+    # The part of the XUV energy below the reconstruction's first bin (16 A) is
+    # what the factor leaves over; it is positive and a small share.
+    xuv_src = np.trapezoid(e_s[lam_s <= 912.0], lam_s[lam_s <= 912.0])
+    assert 0.0 < 25.2 - k * xuv_src < 0.1 * 25.2
+
+
+def test_hd_189733_below_the_reconstruction(hd189733_source):
+    # From the given 4 A column the irradiance rises smoothly to the
+    # reconstruction's first bin, without a step at the join.
+    lam_s, e_s = hd189733_source
+    lam, e = energy("hd_189733_pelvrin")
+    head = e[lam <= 15.0]
+    assert np.all(np.diff(head) > 0) and np.all(np.diff(np.log(head), 2) < 0)
+    k = band(lam, e, 400, 912) / np.trapezoid(e_s[(lam_s >= 400) & (lam_s <= 912)],
+                                              lam_s[(lam_s >= 400) & (lam_s <= 912)])
+    assert head[-1] == pytest.approx(k * e_s[0], rel=0.2)
 
 
 # ---------------------------------------------------------------------------

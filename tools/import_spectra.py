@@ -4,8 +4,9 @@
 Usage: import_spectra.py SOURCE_DIR [OUT_DIR]
 
 SOURCE_DIR holds the published reference tables (WHI 2008 solar reference
-spectrum, Hinteregger SC#21REFW, the MUSCLES-based GJ 436 SED). Three tables are
-built from them directly; the other nine are model spectra (photosphere,
+spectrum, Hinteregger SC#21REFW, the MUSCLES-based GJ 436 SED, the Bourrier et
+al. 2020 reconstruction of HD 189733). Five tables are built from them
+directly; the other eight are model spectra (photosphere,
 Lyman-alpha line and an X-ray/EUV component scaled to the band energies of the
 table notes). data/README.md describes every table and its model.
 
@@ -241,6 +242,139 @@ def build_gj436_2(src, base_lam, base_eq, factor):
     lam = list(base_lam) + ["%.1f" % c for c in centres]
     eq = list(base_eq) + vals[:-1] + ["7.06932e8"]
     return lam, eq
+
+
+# ---------------------------------------------------------------------------
+# HD 189733: the X-ray to near-UV reconstruction of Bourrier et al. (2020),
+# given at the stellar surface on bins of 0.04 to 1.6 nm.
+
+def read_hd189733(src):
+    """Wavelength in A and energy irradiance at 1 au in erg s-1 cm-2 A-1."""
+    d = np.loadtxt(src / "vulcan_sflux-HD189_B2020.txt")
+    dilution = (STARS["hd_189733"][1] * R_SUN / AU) ** 2
+    return d[:, 0] * 10.0, d[:, 1] * 0.1 * dilution
+
+
+class HistogramSpectrum:
+    """A spectrum whose values are bin means, each bin reaching half way to the
+    neighbouring wavelengths (the end bins as wide on their outer side as on
+    their inner one). A step more than ten times both neighbouring steps is a
+    gap of the data, not a bin: the two bins bounding it keep the width of
+    their other side and the gap is filled by interpolation in log irradiance
+    between them. Below the first bin, `below(lam)` gives the irradiance."""
+
+    def __init__(self, lam, f, below):
+        lam = np.asarray(lam, dtype=float)
+        f = np.asarray(f, dtype=float)
+        d = np.diff(lam)
+        gap = np.zeros(len(d), dtype=bool)
+        gap[1:-1] = (d[1:-1] > 10.0 * d[:-2]) & (d[1:-1] > 10.0 * d[2:])
+        self.gaps = [(lam[i], lam[i + 1]) for i in np.flatnonzero(gap)]
+        half = 0.5 * d
+        left = np.concatenate([[half[0]], half])
+        right = np.concatenate([half, [half[-1]]])
+        for i in np.flatnonzero(gap):
+            right[i] = left[i]
+            left[i + 1] = right[i + 1]
+        # Breakpoints of a piecewise description: flat pieces on the bins,
+        # log-linear pieces across the gaps.
+        xs, pieces = [], []
+        for i in range(len(lam)):
+            xs.append((lam[i] - left[i], lam[i] + right[i]))
+            pieces.append(("flat", f[i], f[i]))
+            if i < len(d) and gap[i]:
+                xs.append((lam[i] + right[i], lam[i + 1] - left[i + 1]))
+                pieces.append(("log", f[i], f[i + 1]))
+        self.lo = np.array([a for a, _ in xs])
+        self.hi = np.array([b for _, b in xs])
+        self.pieces = pieces
+        self.start = self.lo[0]
+        self.below = below
+        width = self.hi - self.lo
+        self.cum = np.concatenate([[0.0], np.cumsum([self._piece(k, w) for k, w in enumerate(width)])])
+
+    def _piece(self, k, w):
+        """Integral over the first w A of piece k."""
+        kind, a, b = self.pieces[k]
+        if kind == "flat" or a == b:
+            return a * w
+        full = self.hi[k] - self.lo[k]
+        r = np.log(b / a) / full
+        return a * np.expm1(r * w) / r
+
+    def integral(self, x):
+        """Integral from the first bin's lower edge to x (x inside the data)."""
+        k = int(np.searchsorted(self.hi, x, side="left"))
+        k = min(k, len(self.hi) - 1)
+        return self.cum[k] + self._piece(k, x - self.lo[k])
+
+    def mean(self, lo, hi):
+        """Mean irradiance over [lo, hi]; the part below the first bin is the
+        mean of `below` (Simpson's rule on 64 intervals)."""
+        total, width = 0.0, hi - lo
+        if lo < self.start:
+            top = min(hi, self.start)
+            x = np.linspace(lo, top, 65)
+            w = np.full(65, 2.0)
+            w[1::2] = 4.0
+            w[0] = w[-1] = 1.0
+            total += np.sum(w * self.below(x)) * (top - lo) / 192.0
+            lo = top
+        if hi > lo:
+            total += self.integral(hi) - self.integral(lo)
+        return total / width
+
+
+def build_hd189733(src, xuv=25.2):
+    """Cell means of the reconstruction on the table's grid, times one factor
+    that gives the XUV energy of the notes, the given end columns held.
+    Below the first bin of the reconstruction the irradiance is the power law
+    through the given first column and the scaled first bin, continuous at
+    both (log-log interpolation)."""
+    lam_src, e_src = read_hd189733(src)
+    lam_txt = grid_hd_189733()
+    lam = as_float(lam_txt)
+    first_txt, last_txt = "1.40703e6", "9.027e11"
+    e_first = float(first_txt) * HC / lam[0]
+    e_last = float(last_txt) * HC / lam[-1]
+    lo, hi = cells(lam)
+    xuv_cols = lam <= 912.0
+
+    def table(k):
+        spec = HistogramSpectrum(lam_src, e_src * k, None)
+        x0, f0 = spec.start, e_src[0] * k
+        slope = np.log(f0 / e_first) / np.log(x0 / lam[0])
+        spec.below = lambda x: e_first * (x / lam[0]) ** slope
+        e = np.array([spec.mean(a, b) for a, b in zip(lo, hi)])
+        e[0], e[-1] = e_first, e_last
+        return e, spec, slope
+
+    def excess(k):
+        e = table(k)[0]
+        return band_energy(lam[xuv_cols], e[xuv_cols], 0.0, 912.0) - xuv
+
+    a, b = 0.5, 2.0
+    assert excess(a) < 0 < excess(b)
+    for _ in range(100):  # bisection; the XUV energy rises with the factor
+        m = 0.5 * (a + b)
+        a, b = (m, b) if excess(m) < 0 else (a, m)
+    k = 0.5 * (a + b)
+    e, spec, slope = table(k)
+    eq = [first_txt] + list(e[1:-1] / (HC / lam[1:-1])) + [last_txt]
+    info = {"factor": k, "slope": slope, "start": spec.start, "gaps": spec.gaps}
+    return lam_txt, eq, info
+
+
+def describe_hd189733(info):
+    gaps = ", ".join("%.1f-%.1f A" % g for g in info["gaps"])
+    return ["X-ray to near-UV reconstruction of HD 189733 (Bourrier et al. 2020, MNRAS,",
+            "MOVES III), as distributed with VULCAN; scaled from the stellar surface to 1 au",
+            "with R = %.3f Rsun (Boyajian et al. 2015) and by %.6g (XUV 25.2 erg cm-2 s-1);" % (
+                STARS["hd_189733"][1], info["factor"]),
+            "means over each column's cell; the gap %s interpolated in log irradiance;" % gaps,
+            "below %.2f A energy irradiance as lambda^%.4f through the given first column;" % (
+                info["start"], info["slope"]),
+            "columns 0, 1116 hold given values."]
 
 
 # ---------------------------------------------------------------------------
@@ -568,11 +702,6 @@ def build_models(whi):
     m.band(0.0, 912.0, 107.0, "whi"); m.line(6.4 * 35.0); m.band(912.0, 2000.0, 61.0 * 35.0, "whi")
     out["hd_85512_muscles"] = m
 
-    m = model("hd_189733", grid_hd_189733(), whi)
-    m.pin(0, "1.40703e6"); m.pin(-1, "9.027e11")
-    m.band(0.0, 912.0, 25.2, "whi"); m.band(912.0, 2000.0, 1072.0, "whi")
-    out["hd_189733_pelvrin"] = m
-
     m = model("hd_209458", grid_hd_209458_pelvrin(), whi)
     m.pin(0, "1111.11"); m.pin(-1, "5.87539e13")
     m.pin(m.lam_txt.index("1215.0"), "1.27239e12")
@@ -628,6 +757,9 @@ def main(argv):
     tables["gj_436_pelvrin"] = (lam, eq)
     tables["gj_436_pelvrin_2"] = build_gj436_2(src, lam, eq, factor)
     comments = dict(COMMENTS)
+    lam, eq, info = build_hd189733(src)
+    tables["hd_189733_pelvrin"] = (lam, eq)
+    comments["hd_189733_pelvrin"] = describe_hd189733(info)
     for name, m in build_models(whi).items():
         tables[name] = m.build()
         comments[name] = m.describe()
