@@ -19,6 +19,7 @@ from scipy.interpolate import CubicSpline
 from scipy.optimize import Bounds, LinearConstraint, milp
 from scipy.sparse import lil_matrix
 
+import atomic_models as am
 import import_iron_common as com
 import models_iron as mod
 
@@ -232,7 +233,8 @@ F_ROWS = {   # complete rows
 }
 F_ENTRIES = {(6, 70): 0.0001011, (22, 80): 0.4511}
 F_MIN, F_SECOND = 0.0001011, 0.4511
-F_SUM = 16.8130322                 # the published sum of the 645 values
+# statistics of the source table, not imposed on the values (see data/README.md)
+F_SUM = 16.8130322
 DECADES = [(1e-4, 1e-3, 281), (1e-3, 1e-2, 200), (1e-2, 0.1, 118), (0.1, 1.0, 45), (1.0, 10.0, 1)]
 
 
@@ -262,16 +264,48 @@ def f_model(E, i, j):
                mod.f_coulomb_close(E[j] - E[i], ni, nj, active_l(i), active_l(j)))
 
 
-def f_reference(chianti):
-    """CHIANTI multiplet values usable in this table: inside its published bounds."""
-    return {p: v for p, v in chianti.f_terms().items() if F_MIN < v < F_SECOND}
+def listed_f():
+    fixed = {(i, j): v for i, row in F_ROWS.items() for j, v in row.items()}
+    fixed.update(F_ENTRIES)
+    return fixed
 
 
-def select_f_pairs(E, ref):
-    """The published rows and entries, and further pairs chosen to hold the row and column
-    counts and the number of intercombination lines: CHIANTI multiplets first, then pairs that
-    obey the dipole rules, then the strongest model lines."""
-    fixed = {(i, j) for i, row in F_ROWS.items() for j in row} | set(F_ENTRIES)
+def spin_changing(i, j):
+    return mult(i) != mult(j)
+
+
+class FModel:
+    """Oscillator strengths of the pairs without a published value.
+
+    Allowed pairs: the Kramers / close-coupling value of f_model times one factor, the median
+    of listed / model over the listed spin-conserving pairs. Spin-changing pairs: that allowed
+    value times the median of listed / allowed value over the listed intercombination pairs,
+    at most ten times the largest of them (atomic_models.weak_pair_f)."""
+
+    def __init__(self, E):
+        self.E = E
+        fixed = listed_f()
+        allowed = [(v, f_model(E, *p)) for p, v in fixed.items() if not spin_changing(*p)]
+        self.scale = am.weak_pair_ratio(*zip(*allowed))
+        spin = [(v, self.allowed(*p)) for p, v in fixed.items() if spin_changing(*p)]
+        self.spin_ratio = am.weak_pair_ratio(*zip(*spin))
+        self.spin_largest = max(v for v, _ in spin)
+        stored = am.WEAK_PAIR_RATIOS["fe_ii:spin"]
+        if abs(stored / self.spin_ratio - 1.0) > 1e-3:
+            raise RuntimeError(f"WEAK_PAIR_RATIOS['fe_ii:spin'] = {stored}, the listed pairs give "
+                               f"{self.spin_ratio:.4g}")
+
+    def allowed(self, i, j):
+        return self.scale * f_model(self.E, i, j)
+
+    def __call__(self, i, j):
+        if spin_changing(i, j):
+            return am.weak_pair_f(self.allowed(i, j), self.spin_ratio, self.spin_largest)
+        return self.allowed(i, j)
+
+
+def candidate_pairs():
+    """Pairs that the row, column and parity structure of the table allows."""
     cand = []
     for i in ROW_COUNTS:
         for j in range(i + 1, N):
@@ -282,9 +316,41 @@ def select_f_pairs(E, ref):
             if odd(i) and j not in EVEN_FINAL_COUNTS:
                 continue
             cand.append((i, j))
+    return cand
+
+
+def f_sources(E, chianti):
+    """{pair: (value to four digits, source)} for every candidate pair: the listed value, else
+    the CHIANTI multiplet value, else the model."""
+    fixed, ref, model = listed_f(), chianti.f_terms(), FModel(E)
+    out = {}
+    for p in candidate_pairs():
+        if p in fixed:
+            out[p] = (fixed[p], "listed")
+        elif p in ref:
+            out[p] = (float(com.sig(ref[p], 4)), "chianti")
+        else:
+            out[p] = (float(com.sig(model(*p), 4)), "model")
+    return out
+
+
+def select_f_pairs(values):
+    """The listed rows and entries, and further pairs chosen to hold the row and column counts
+    and the number of intercombination pairs: CHIANTI multiplets first, then pairs that obey the
+    dipole rules, then the strongest lines. Pairs whose value lies outside the listed smallest
+    and second largest values come last: they are taken only where the counts leave no other
+    choice (rows 1 and 7 need a few intercombination pairs below the smallest listed value)."""
+    fixed = set(listed_f())
+    cand = list(values)
     idx = {p: v for v, p in enumerate(cand)}
-    w = np.array([(20.0 if p in ref else 0.0) + (10.0 if dipole_rules_hold(*p) else 0.0)
-                  + math.log10(f_model(E, *p)) for p in cand])
+
+    def weight(p):
+        v, src = values[p]
+        outside = p not in fixed and not F_MIN < v < F_SECOND
+        return ((20.0 if src == "chianti" else 0.0) + (10.0 if dipole_rules_hold(*p) else 0.0)
+                + math.log10(v) - (100.0 if outside else 0.0))
+
+    w = np.array([weight(p) for p in cand])
     lo = np.zeros(len(cand))
     for p in fixed:
         lo[idx[p]] = 1.0
@@ -309,7 +375,7 @@ def select_f_pairs(E, ref):
             lb.append(1); ub.append(FULLEST_COLUMN[1] - 1)
         r += 1
     for (a, b), v in idx.items():
-        if mult(a) != mult(b):
+        if spin_changing(a, b):
             A[r, v] = 1
     lb.append(INTERCOMBINATION); ub.append(INTERCOMBINATION)
     res = milp(-w, constraints=LinearConstraint(A.tocsr(), lb, ub), integrality=np.ones(len(cand)),
@@ -319,64 +385,10 @@ def select_f_pairs(E, ref):
     return sorted(p for p, v in idx.items() if res.x[v] > 0.5)
 
 
-def decade_of(v):
-    for d, (lo, hi, _) in enumerate(DECADES):
-        if lo <= v < hi:
-            return d
-    raise ValueError(v)
-
-
-def f_values(E, pairs, ref):
-    """{pair: value}: published values as given, CHIANTI multiplet values where present, and
-    the model lines, in the order of their strengths, spread evenly in log10 over the lower part
-    of each decade of the published distribution (four digits). The width of that part, the same
-    fraction of every decade, is the one that brings the sum of the table to its published
-    total; the last units of 1e-7 that the four-digit rounding leaves are taken from (or given
-    to) the weakest model lines."""
-    fixed = {(i, j): v for i, row in F_ROWS.items() for j, v in row.items()}
-    fixed.update(F_ENTRIES)
-    for p in pairs:
-        if p not in fixed and p in ref:
-            fixed[p] = float(com.sig(ref[p], 4))
-    free = sorted((p for p in pairs if p not in fixed), key=lambda p: -f_model(E, *p))
-    taken = [decade_of(v) for v in fixed.values()]
-
-    def place(width):
-        values, pos = dict(fixed), 0
-        for d in reversed(range(len(DECADES))):
-            lo, hi, total = DECADES[d]
-            left = max(total - taken.count(d), 0)
-            if d == 3:
-                hi = F_SECOND
-            if d == 0:
-                lo = F_MIN
-            top = 10 ** (math.log10(lo) + width * (math.log10(hi) - math.log10(lo)))
-            for p, v in zip(free[pos:pos + left], com.log_spread(left, lo, top)):
-                values[p] = float(com.sig(v, 4))
-            pos += left
-        if pos != len(free):
-            raise RuntimeError("the decades have no room for the model lines")
-        return values
-
-    def units(values):   # the sum in units of 1e-7, the last digit of the smallest values
-        return sum(round(v * 1e7) for v in values.values())
-
-    target = round(F_SUM * 1e7)
-    lo_w, hi_w = 0.0, 1.0
-    if not units(place(lo_w)) <= target <= units(place(hi_w)):
-        raise RuntimeError("no width of the decades gives the published sum")
-    for _ in range(60):
-        mid = 0.5 * (lo_w + hi_w)
-        lo_w, hi_w = (mid, hi_w) if units(place(mid)) < target else (lo_w, mid)
-    values = place(lo_w)
-    rest = target - units(values)
-    print(f"f_KK: decade width {lo_w:.6f}, {rest} units of 1e-7 left by rounding", file=sys.stderr)
-    weakest = [p for p in free if 2 * F_MIN < values[p] < 0.5 * DECADES[0][1]]
-    if abs(rest) > len(weakest):
-        raise RuntimeError("rounding left more than the weakest lines can take")
-    for p in weakest[:abs(rest)]:
-        values[p] = round(values[p] * 1e7 + (1 if rest > 0 else -1)) / 1e7
-    return values
+def f_table(E, chianti):
+    """{pair: (value, source)} of the 645 entries."""
+    values = f_sources(E, chianti)
+    return {p: values[p] for p in select_f_pairs(values)}
 
 
 # --- effective collision strengths --------------------------------------------------------------
@@ -400,6 +412,7 @@ UPSILON_ROWS = {
     (70, 71): [9.19, 9.06, 9.05, 9.04, 9.0, 8.97, 8.92, 8.89, 8.84, 8.78, 8.73],
 }
 UPSILON_FORBIDDEN = 1.0
+# extremes of the source table, not imposed on the values (see data/README.md)
 BOUNDS_1 = (2.26e-05, 158.0)       # the whole table
 BOUNDS_2 = (0.000563, 40.5)        # the second grid
 
@@ -420,24 +433,23 @@ def upsilon_pairs():
 
 
 def upsilon_rows(E, g, F, chianti):
-    """[(i, j, grid, values, source)]: published rows, CHIANTI term sums, van Regemorter (ions,
-    Gaunt factor 0.2) at pairs with an oscillator strength, 1.0 elsewhere; model values are held
-    inside the bounds of the published table."""
+    """[(i, j, grid, values, source)]: the listed rows; CHIANTI term sums; van Regemorter (ions,
+    Gaunt factor 0.2) at spin-conserving pairs with an oscillator strength (of the table, else
+    CHIANTI's multiplet value); 1.0, the value for a pair without data, at the others."""
     ref = {1: chianti.upsilon_terms(GRID_1), 2: chianti.upsilon_terms(GRID_2)}
+    f_ref = chianti.f_terms()
     out = []
     for i, j, grid in upsilon_pairs():
         T = GRID_1 if grid == 1 else GRID_2
-        lo, hi = BOUNDS_1 if grid == 1 else BOUNDS_2
+        f = F[i][j] or f_ref.get((i, j), 0.0)
         if (i, j) in UPSILON_ROWS:
-            ups, src = np.array(UPSILON_ROWS[(i, j)]), "given"
+            ups, src = np.array(UPSILON_ROWS[(i, j)]), "listed"
         elif (i, j) in ref[grid] and np.all(ref[grid][(i, j)] > 0):
             ups, src = ref[grid][(i, j)], "chianti"
-        elif F[i][j] > 0:
-            ups, src = mod.upsilon_van_regemorter(E[j] - E[i], g[i], F[i][j], T, False), "model"
+        elif f > 0 and not spin_changing(i, j):
+            ups, src = mod.upsilon_van_regemorter(E[j] - E[i], g[i], f, T, False), "van Regemorter"
         else:
-            ups, src = np.full(len(T), UPSILON_FORBIDDEN), "model"
-        if src != "given":
-            ups = np.clip(ups, lo * 1.01, hi * 0.99)
+            ups, src = np.full(len(T), UPSILON_FORBIDDEN), "no data"
         out.append((i, j, grid, [float(com.sig(u, 3)) for u in ups], src))
     return out
 
@@ -453,8 +465,8 @@ def main(argv):
     com.write_tsv(os.path.join(out, "terms.tsv"), ["name", "E", "g", "n"],
                   [(NAMES[k], repr(E[k]), f"{g[k]}.0", f"{n[k]}.0") for k in range(N)],
                   ["Fe II terms; written by tools/import_fe_ii.py"])
-    ref = f_reference(chianti)
-    values = f_values(E, select_f_pairs(E, ref), ref)
+    table = f_table(E, chianti)
+    values = {p: v for p, (v, _) in table.items()}
     # row by row, from the highest final term down
     order = sorted(values, key=lambda p: (p[0], -p[1]))
     com.write_tsv(os.path.join(out, "f_KK.tsv"), ["i", "j", "f"],
