@@ -398,9 +398,10 @@ def kramers_sigma_table(n_points: int, nu_first: float, nu_last: float, nu_th: f
 # "<ion>:two" for two-electron jumps. Ions without listed pairs of a kind use
 # the median over the ions that list them (`weak_pair_ratio_default`).
 WEAK_PAIR_RATIOS: dict[str, float] = {
-    # Fe II: nine listed sextet/quartet and quartet/doublet pairs against the
-    # calibrated Kramers value (tools/import_fe_ii.py)
-    "fe_ii:spin": 2.951e-3,
+    # Fe II, against the calibrated Kramers value (tools/import_fe_ii.py): six
+    # listed intercombination pairs, three listed two-electron pairs
+    "fe_ii:spin": 6.307e-3,
+    "fe_ii:two": 1.962e-2,
 }
 
 

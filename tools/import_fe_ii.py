@@ -5,8 +5,11 @@ usage: python tools/import_fe_ii.py SOURCE_DIR [DATA_DIR]
 SOURCE_DIR is the reference-data folder; its fe_ii/ subfolder holds the CHIANTI files
 chianti_fe_2.elvlc (levels), chianti_fe_2.wgfa (gf values) and chianti_fe_2.scups (scaled
 effective collision strengths, Burgess & Tully 1992). CHIANTI covers the quartet and sextet
-terms; the other values come from the models of models_iron.py. Published values of the terms
-and pairs listed in this script stand as given.
+terms of 3d7, 3d6 4s and 3d6 4p; its values are used unchanged wherever it covers an entry. The
+other values come from the models of models_iron.py, with the weak-pair factors of
+atomic_models.py for spin-changing and two-electron pairs. Published values of the terms and
+pairs listed in this script stand as given; the statistics of the source table (sum, decade
+counts, extremes without a place) are not imposed.
 """
 import math
 import os
@@ -274,34 +277,84 @@ def spin_changing(i, j):
     return mult(i) != mult(j)
 
 
+def occupations(k):
+    """{subshell: electrons} outside the argon core."""
+    occ = {}
+    for c in NAMES[k].split("_")[2:-1]:
+        m = com._ORBITAL.match(c)
+        if m:
+            occ[c[:2]] = occ.get(c[:2], 0) + int(m.group(3) or 1)
+    return occ
+
+
+def core(k):
+    """Term of the 3d electrons of term k: the parent written in the name (3d6 nl, 3d5 6S 4s 4p),
+    the term itself for 3d5 4s2 (closed 4s2), None for 3d7 (a mixture of 3d6 parents)."""
+    parts = NAMES[k].split("_")[2:-1]
+    if parts[0] == "3d7":
+        return None
+    if parts[:2] == ["3d5", "4s2"]:
+        mult_, L, _ = com.term_symbol(NAMES[k])
+        return f"{mult_}{com.L_LETTERS[L]}"
+    return parts[1]
+
+
+def two_electron(i, j):
+    """True where more than one electron has to change its orbital (3d5 4s2 - 3d6 4p, 3d7 -
+    3d5 4s 4p, 3d6 5s - 3d5 4s 4p) or where the jump of one electron would also change the
+    term of the other 3d electrons: a 3d6 parent not kept in 3d6 nl - 3d6 n'l', a 3d5 term other
+    than 6S in 3d5 4s2 - 3d5 6S 4s 4p, and a 3d6 parent other than 5D (the only 3d6 term built
+    on 3d5 6S) in 3d6 nl - 3d5 6S 4s 4p."""
+    a, b = occupations(i), occupations(j)
+    if sum(abs(a.get(s, 0) - b.get(s, 0)) for s in set(a) | set(b)) > 2:
+        return True
+    ca, cb = core(i), core(j)
+    if ca is None or cb is None:
+        return False
+    if a.get("3d") == b.get("3d"):
+        return ca != cb
+    return {ca, cb} != {"5D", "6S"}
+
+
 class FModel:
     """Oscillator strengths of the pairs without a published value.
 
     Allowed pairs: the Kramers / close-coupling value of f_model times one factor, the median
-    of listed / model over the listed spin-conserving pairs. Spin-changing pairs: that allowed
-    value times the median of listed / allowed value over the listed intercombination pairs,
-    at most ten times the largest of them (atomic_models.weak_pair_f)."""
+    of listed / model over the listed one-electron, spin-conserving pairs. Spin-changing and
+    two-electron pairs: that allowed value times the median of listed / allowed value over the
+    listed pairs of that kind alone, at most ten times the largest of them
+    (atomic_models.weak_pair_f). A pair of both kinds takes the smaller of the two factors
+    once: the three listed pairs of both kinds are 0.14 to 0.24 times that value and 7 to 12
+    times the product of both factors."""
 
     def __init__(self, E):
         self.E = E
         fixed = listed_f()
-        allowed = [(v, f_model(E, *p)) for p, v in fixed.items() if not spin_changing(*p)]
+        allowed = [(v, f_model(E, *p)) for p, v in fixed.items() if self.kinds(*p) == ()]
         self.scale = am.weak_pair_ratio(*zip(*allowed))
-        spin = [(v, self.allowed(*p)) for p, v in fixed.items() if spin_changing(*p)]
-        self.spin_ratio = am.weak_pair_ratio(*zip(*spin))
-        self.spin_largest = max(v for v, _ in spin)
-        stored = am.WEAK_PAIR_RATIOS["fe_ii:spin"]
-        if abs(stored / self.spin_ratio - 1.0) > 1e-3:
-            raise RuntimeError(f"WEAK_PAIR_RATIOS['fe_ii:spin'] = {stored}, the listed pairs give "
-                               f"{self.spin_ratio:.4g}")
+        self.weak = {}
+        for kind in ("spin", "two"):
+            pairs = [(v, self.allowed(*p)) for p, v in fixed.items() if self.kinds(*p) == (kind,)]
+            ratio = am.weak_pair_ratio(*zip(*pairs))
+            stored = am.WEAK_PAIR_RATIOS[f"fe_ii:{kind}"]
+            if abs(stored / ratio - 1.0) > 1e-3:
+                raise RuntimeError(f"WEAK_PAIR_RATIOS['fe_ii:{kind}'] = {stored}, the listed "
+                                   f"pairs give {ratio:.4g}")
+            self.weak[kind] = (ratio, max(v for v, _ in pairs))
+
+    @staticmethod
+    def kinds(i, j):
+        return (("spin",) if spin_changing(i, j) else ()) + (("two",) if two_electron(i, j) else ())
 
     def allowed(self, i, j):
         return self.scale * f_model(self.E, i, j)
 
     def __call__(self, i, j):
-        if spin_changing(i, j):
-            return am.weak_pair_f(self.allowed(i, j), self.spin_ratio, self.spin_largest)
-        return self.allowed(i, j)
+        kinds = self.kinds(i, j)
+        if not kinds:
+            return self.allowed(i, j)
+        kind = min(kinds, key=lambda k: self.weak[k][0])
+        return am.weak_pair_f(self.allowed(i, j), *self.weak[kind])
 
 
 def candidate_pairs():
