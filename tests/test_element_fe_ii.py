@@ -149,11 +149,34 @@ def test_oscillator_strength_values(F):
     v = F[F > 0]
     assert v.min() == 0.0001011 == F[6, 70] and v.max() == 1.885 == F[11, 87]
     assert np.sort(v)[-2] == 0.4511 == F[22, 80] and (v > 1).sum() == 1
-    edges = [1e-4, 1e-3, 1e-2, 0.1, 1, 10]
-    assert list(np.histogram(v, edges)[0]) == [281, 200, 118, 45, 1]
-    assert math.fsum(v) == pytest.approx(16.8130322, rel=1e-13)
     assert all(float(f"{x:.4g}") == x for x in v)
     assert (F[0, 24], F[0, 25], F[0, 26], F[0, 47]) == (0.0, 0.0, 0.0, 0.0635)
+
+
+def fe_ii_readme_rows():
+    """First column -> the other columns of the table rows in the Fe II section of data/README.md."""
+    text = open(os.path.join(ROOT, "data", "README.md")).read()
+    section = text.split("### Fe II (")[1].split("\n### ")[0]
+    return {c[0]: c[1:] for c in (
+        [x.strip() for x in line.strip().strip("|").split("|")]
+        for line in section.splitlines() if line.startswith("|"))}
+
+
+def test_unmet_statistics_are_documented(F, ups):
+    """The distribution of the source table is not imposed; data/README.md states both."""
+    rows = fe_ii_readme_rows()
+    v = F[F > 0]
+    decades = " / ".join(str(c) for c in np.histogram(v, [1e-4, 1e-3, 1e-2, 0.1, 1, 10])[0])
+    grid2 = np.concatenate([ups[i][j][1] for i in range(N) for j in HIGH if ups[i][j].shape[1]])
+    want = {
+        "sum of the 645 oscillator strengths": ("16.8130322", f"{math.fsum(v):.6g}"),
+        "oscillator strengths per decade from 1e-4": ("281 / 200 / 118 / 45 / 1", decades),
+        "range of the grid-2 collision strengths": ("0.000563 to 40.5",
+                                                    f"{grid2.min():.3g} to {grid2.max():.4g}"),
+    }
+    for label, (stated, obtained) in want.items():
+        assert label in rows, label
+        assert stated in rows[label][0] and obtained in rows[label][1], (label, rows[label])
 
 
 # --- effective collision strengths --------------------------------------------------------------
@@ -208,8 +231,7 @@ def test_collision_table_layout(ups, names):
     assert per_row == PER_ROW
     all_values = np.concatenate([t[1] for t in filled.values()])
     assert all_values.min() == 2.26e-05 == ups[9][11][1][0] and all_values.max() == 158.0 == ups[11][26][1][-1]
-    v2 = np.concatenate([filled[p][1] for p in want2])
-    assert v2.min() == 0.000563 == ups[45][68][1][5] and v2.max() == 40.5 == ups[9][45][1][-1]
+    assert ups[45][68][1][5] == 0.000563 and ups[9][45][1][-1] == 40.5
     assert (all_values > 0).all() and all(float(f"{x:.3g}") == x for x in all_values)
     used = {k for p in filled for k in p}
     assert len(used) == 41
@@ -257,6 +279,72 @@ def test_energies_against_chianti(names):
     for k in common:  # the published energies agree to 1e-5 eV; the others are CHIANTI's
         tol = 1e-5 if k in ENERGIES else 1e-12
         assert E[k] == pytest.approx(mean[names[k]] - mean[names[0]], abs=tol), names[k]
+
+
+def chianti_multiplets(folder, names):
+    """(i, j) -> (f_ij, A_ji) of the CHIANTI multiplets between terms of this ion, from the gf and
+    A columns of the line file: f = sum(gf) / g_i, A = sum(g_upper A) / g_j."""
+    index = {n: k for k, n in enumerate(names)}
+    level = {}
+    for line in open(os.path.join(folder, "chianti_fe_2.elvlc")):
+        f = line.split()
+        if f[0] == "-1":
+            break
+        letter = f[2] if len(f) == 8 else ""
+        mult, L, J = f[-5:-2]
+        conf = f[1].replace("(", "_").replace(")", "").replace(".", "_")
+        odd = "o" if "4p" in conf else ""
+        level[int(f[0])] = (index.get(f"LS_Ar_{conf}_{letter}{mult}{L}{odd}"), 2 * float(J) + 1)
+    g = {}
+    for k, w in level.values():
+        g[k] = g.get(k, 0.0) + w
+    gf, gA = {}, {}
+    for line in open(os.path.join(folder, "chianti_fe_2.wgfa")):
+        f = line.split()
+        if f[0] == "-1":
+            break
+        (i, _), (j, w) = level[int(f[0])], level[int(f[1])]
+        if i is None or j is None or i == j:
+            continue
+        assert i < j
+        gf[(i, j)] = gf.get((i, j), 0.0) + float(f[3])
+        gA[(i, j)] = gA.get((i, j), 0.0) + w * float(f[4])
+    return {p: (gf[p] / g[p[0]], gA[p] / g[p[1]]) for p in gf if gf[p] > 0}
+
+
+def listed_f():
+    out = {(i, j): v for i, row in F_ROWS.items() for j, v in row.items()}
+    out.update({(6, 70): 0.0001011, (22, 80): 0.4511})
+    return out
+
+
+def test_oscillator_strengths_against_chianti(F, names):
+    """Every entry between CHIANTI terms is CHIANTI's multiplet value, and the rates the library
+    derives from it agree with CHIANTI's own A-values summed over the multiplet."""
+    multiplets = chianti_multiplets(chianti(), names)
+    listed = listed_f()
+    covered = [p for p in zip(*np.nonzero(F)) if p in multiplets and p not in listed]
+    assert covered
+    for p in covered:
+        assert F[p] == float(f"{multiplets[p][0]:.4g}"), p
+    A = plovis.transition.spontaneous_emission.R_KK(F, fe.g_K(), fe.E_K())
+    ratio = np.array([A[j, i] / multiplets[(i, j)][1] for i, j in covered])
+    assert np.median(ratio) == pytest.approx(1.0, abs=0.03)
+    assert (abs(np.log(ratio)) < np.log(1.3)).all()
+
+
+def test_intercombination_strengths_stay_weak(F, names):
+    """Modelled spin-changing pairs are weaker than the spin-conserving ones and never exceed
+    ten times the largest listed intercombination value."""
+    mult = np.array([symbol(n)[0] for n in names])
+    listed = listed_f()
+    largest = max(v for (i, j), v in listed.items() if mult[i] != mult[j])
+    spin, allowed = [], []
+    for i, j in zip(*np.nonzero(F)):
+        if (i, j) not in listed:
+            (spin if mult[i] != mult[j] else allowed).append(F[i, j])
+    assert max(spin) <= 10 * largest
+    assert np.median(spin) < np.median(allowed) / 3
 
 
 def test_descaling_passes_through_the_knots():

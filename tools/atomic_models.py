@@ -397,7 +397,12 @@ def kramers_sigma_table(n_points: int, nu_first: float, nu_last: float, nu_th: f
 # per ion that lists such pairs: key "<ion>:spin" for intercombination pairs,
 # "<ion>:two" for two-electron jumps. Ions without listed pairs of a kind use
 # the median over the ions that list them (`weak_pair_ratio_default`).
-WEAK_PAIR_RATIOS: dict[str, float] = {}
+WEAK_PAIR_RATIOS: dict[str, float] = {
+    # Fe II, against the calibrated Kramers value (tools/import_fe_ii.py): six
+    # listed intercombination pairs, three listed two-electron pairs
+    "fe_ii:spin": 6.307e-3,
+    "fe_ii:two": 1.962e-2,
+}
 
 
 def weak_pair_ratio(listed, modelled) -> float:

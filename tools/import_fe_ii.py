@@ -5,8 +5,11 @@ usage: python tools/import_fe_ii.py SOURCE_DIR [DATA_DIR]
 SOURCE_DIR is the reference-data folder; its fe_ii/ subfolder holds the CHIANTI files
 chianti_fe_2.elvlc (levels), chianti_fe_2.wgfa (gf values) and chianti_fe_2.scups (scaled
 effective collision strengths, Burgess & Tully 1992). CHIANTI covers the quartet and sextet
-terms; the other values come from the models of models_iron.py. Published values of the terms
-and pairs listed in this script stand as given.
+terms of 3d7, 3d6 4s and 3d6 4p; its values are used unchanged wherever it covers an entry. The
+other values come from the models of models_iron.py, with the weak-pair factors of
+atomic_models.py for spin-changing and two-electron pairs. Published values of the terms and
+pairs listed in this script stand as given; the statistics of the source table (sum, decade
+counts, extremes without a place) are not imposed.
 """
 import math
 import os
@@ -19,6 +22,7 @@ from scipy.interpolate import CubicSpline
 from scipy.optimize import Bounds, LinearConstraint, milp
 from scipy.sparse import lil_matrix
 
+import atomic_models as am
 import import_iron_common as com
 import models_iron as mod
 
@@ -232,7 +236,8 @@ F_ROWS = {   # complete rows
 }
 F_ENTRIES = {(6, 70): 0.0001011, (22, 80): 0.4511}
 F_MIN, F_SECOND = 0.0001011, 0.4511
-F_SUM = 16.8130322                 # the published sum of the 645 values
+# statistics of the source table, not imposed on the values (see data/README.md)
+F_SUM = 16.8130322
 DECADES = [(1e-4, 1e-3, 281), (1e-3, 1e-2, 200), (1e-2, 0.1, 118), (0.1, 1.0, 45), (1.0, 10.0, 1)]
 
 
@@ -262,16 +267,98 @@ def f_model(E, i, j):
                mod.f_coulomb_close(E[j] - E[i], ni, nj, active_l(i), active_l(j)))
 
 
-def f_reference(chianti):
-    """CHIANTI multiplet values usable in this table: inside its published bounds."""
-    return {p: v for p, v in chianti.f_terms().items() if F_MIN < v < F_SECOND}
+def listed_f():
+    fixed = {(i, j): v for i, row in F_ROWS.items() for j, v in row.items()}
+    fixed.update(F_ENTRIES)
+    return fixed
 
 
-def select_f_pairs(E, ref):
-    """The published rows and entries, and further pairs chosen to hold the row and column
-    counts and the number of intercombination lines: CHIANTI multiplets first, then pairs that
-    obey the dipole rules, then the strongest model lines."""
-    fixed = {(i, j) for i, row in F_ROWS.items() for j in row} | set(F_ENTRIES)
+def spin_changing(i, j):
+    return mult(i) != mult(j)
+
+
+def occupations(k):
+    """{subshell: electrons} outside the argon core."""
+    occ = {}
+    for c in NAMES[k].split("_")[2:-1]:
+        m = com._ORBITAL.match(c)
+        if m:
+            occ[c[:2]] = occ.get(c[:2], 0) + int(m.group(3) or 1)
+    return occ
+
+
+def core(k):
+    """Term of the 3d electrons of term k: the parent written in the name (3d6 nl, 3d5 6S 4s 4p),
+    the term itself for 3d5 4s2 (closed 4s2), None for 3d7 (a mixture of 3d6 parents)."""
+    parts = NAMES[k].split("_")[2:-1]
+    if parts[0] == "3d7":
+        return None
+    if parts[:2] == ["3d5", "4s2"]:
+        mult_, L, _ = com.term_symbol(NAMES[k])
+        return f"{mult_}{com.L_LETTERS[L]}"
+    return parts[1]
+
+
+def two_electron(i, j):
+    """True where more than one electron has to change its orbital (3d5 4s2 - 3d6 4p, 3d7 -
+    3d5 4s 4p, 3d6 5s - 3d5 4s 4p) or where the jump of one electron would also change the
+    term of the other 3d electrons: a 3d6 parent not kept in 3d6 nl - 3d6 n'l', a 3d5 term other
+    than 6S in 3d5 4s2 - 3d5 6S 4s 4p, and a 3d6 parent other than 5D (the only 3d6 term built
+    on 3d5 6S) in 3d6 nl - 3d5 6S 4s 4p."""
+    a, b = occupations(i), occupations(j)
+    if sum(abs(a.get(s, 0) - b.get(s, 0)) for s in set(a) | set(b)) > 2:
+        return True
+    ca, cb = core(i), core(j)
+    if ca is None or cb is None:
+        return False
+    if a.get("3d") == b.get("3d"):
+        return ca != cb
+    return {ca, cb} != {"5D", "6S"}
+
+
+class FModel:
+    """Oscillator strengths of the pairs without a published value.
+
+    Allowed pairs: the Kramers / close-coupling value of f_model times one factor, the median
+    of listed / model over the listed one-electron, spin-conserving pairs. Spin-changing and
+    two-electron pairs: that allowed value times the median of listed / allowed value over the
+    listed pairs of that kind alone, at most ten times the largest of them
+    (atomic_models.weak_pair_f). A pair of both kinds takes the smaller of the two factors
+    once: the three listed pairs of both kinds are 0.14 to 0.24 times that value and 7 to 12
+    times the product of both factors."""
+
+    def __init__(self, E):
+        self.E = E
+        fixed = listed_f()
+        allowed = [(v, f_model(E, *p)) for p, v in fixed.items() if self.kinds(*p) == ()]
+        self.scale = am.weak_pair_ratio(*zip(*allowed))
+        self.weak = {}
+        for kind in ("spin", "two"):
+            pairs = [(v, self.allowed(*p)) for p, v in fixed.items() if self.kinds(*p) == (kind,)]
+            ratio = am.weak_pair_ratio(*zip(*pairs))
+            stored = am.WEAK_PAIR_RATIOS[f"fe_ii:{kind}"]
+            if abs(stored / ratio - 1.0) > 1e-3:
+                raise RuntimeError(f"WEAK_PAIR_RATIOS['fe_ii:{kind}'] = {stored}, the listed "
+                                   f"pairs give {ratio:.4g}")
+            self.weak[kind] = (ratio, max(v for v, _ in pairs))
+
+    @staticmethod
+    def kinds(i, j):
+        return (("spin",) if spin_changing(i, j) else ()) + (("two",) if two_electron(i, j) else ())
+
+    def allowed(self, i, j):
+        return self.scale * f_model(self.E, i, j)
+
+    def __call__(self, i, j):
+        kinds = self.kinds(i, j)
+        if not kinds:
+            return self.allowed(i, j)
+        kind = min(kinds, key=lambda k: self.weak[k][0])
+        return am.weak_pair_f(self.allowed(i, j), *self.weak[kind])
+
+
+def candidate_pairs():
+    """Pairs that the row, column and parity structure of the table allows."""
     cand = []
     for i in ROW_COUNTS:
         for j in range(i + 1, N):
@@ -282,9 +369,41 @@ def select_f_pairs(E, ref):
             if odd(i) and j not in EVEN_FINAL_COUNTS:
                 continue
             cand.append((i, j))
+    return cand
+
+
+def f_sources(E, chianti):
+    """{pair: (value to four digits, source)} for every candidate pair: the listed value, else
+    the CHIANTI multiplet value, else the model."""
+    fixed, ref, model = listed_f(), chianti.f_terms(), FModel(E)
+    out = {}
+    for p in candidate_pairs():
+        if p in fixed:
+            out[p] = (fixed[p], "listed")
+        elif p in ref:
+            out[p] = (float(com.sig(ref[p], 4)), "chianti")
+        else:
+            out[p] = (float(com.sig(model(*p), 4)), "model")
+    return out
+
+
+def select_f_pairs(values):
+    """The listed rows and entries, and further pairs chosen to hold the row and column counts
+    and the number of intercombination pairs: CHIANTI multiplets first, then pairs that obey the
+    dipole rules, then the strongest lines. Pairs whose value lies outside the listed smallest
+    and second largest values come last: they are taken only where the counts leave no other
+    choice (rows 1 and 7 need a few intercombination pairs below the smallest listed value)."""
+    fixed = set(listed_f())
+    cand = list(values)
     idx = {p: v for v, p in enumerate(cand)}
-    w = np.array([(20.0 if p in ref else 0.0) + (10.0 if dipole_rules_hold(*p) else 0.0)
-                  + math.log10(f_model(E, *p)) for p in cand])
+
+    def weight(p):
+        v, src = values[p]
+        outside = p not in fixed and not F_MIN < v < F_SECOND
+        return ((20.0 if src == "chianti" else 0.0) + (10.0 if dipole_rules_hold(*p) else 0.0)
+                + math.log10(v) - (100.0 if outside else 0.0))
+
+    w = np.array([weight(p) for p in cand])
     lo = np.zeros(len(cand))
     for p in fixed:
         lo[idx[p]] = 1.0
@@ -309,7 +428,7 @@ def select_f_pairs(E, ref):
             lb.append(1); ub.append(FULLEST_COLUMN[1] - 1)
         r += 1
     for (a, b), v in idx.items():
-        if mult(a) != mult(b):
+        if spin_changing(a, b):
             A[r, v] = 1
     lb.append(INTERCOMBINATION); ub.append(INTERCOMBINATION)
     res = milp(-w, constraints=LinearConstraint(A.tocsr(), lb, ub), integrality=np.ones(len(cand)),
@@ -319,64 +438,10 @@ def select_f_pairs(E, ref):
     return sorted(p for p, v in idx.items() if res.x[v] > 0.5)
 
 
-def decade_of(v):
-    for d, (lo, hi, _) in enumerate(DECADES):
-        if lo <= v < hi:
-            return d
-    raise ValueError(v)
-
-
-def f_values(E, pairs, ref):
-    """{pair: value}: published values as given, CHIANTI multiplet values where present, and
-    the model lines, in the order of their strengths, spread evenly in log10 over the lower part
-    of each decade of the published distribution (four digits). The width of that part, the same
-    fraction of every decade, is the one that brings the sum of the table to its published
-    total; the last units of 1e-7 that the four-digit rounding leaves are taken from (or given
-    to) the weakest model lines."""
-    fixed = {(i, j): v for i, row in F_ROWS.items() for j, v in row.items()}
-    fixed.update(F_ENTRIES)
-    for p in pairs:
-        if p not in fixed and p in ref:
-            fixed[p] = float(com.sig(ref[p], 4))
-    free = sorted((p for p in pairs if p not in fixed), key=lambda p: -f_model(E, *p))
-    taken = [decade_of(v) for v in fixed.values()]
-
-    def place(width):
-        values, pos = dict(fixed), 0
-        for d in reversed(range(len(DECADES))):
-            lo, hi, total = DECADES[d]
-            left = max(total - taken.count(d), 0)
-            if d == 3:
-                hi = F_SECOND
-            if d == 0:
-                lo = F_MIN
-            top = 10 ** (math.log10(lo) + width * (math.log10(hi) - math.log10(lo)))
-            for p, v in zip(free[pos:pos + left], com.log_spread(left, lo, top)):
-                values[p] = float(com.sig(v, 4))
-            pos += left
-        if pos != len(free):
-            raise RuntimeError("the decades have no room for the model lines")
-        return values
-
-    def units(values):   # the sum in units of 1e-7, the last digit of the smallest values
-        return sum(round(v * 1e7) for v in values.values())
-
-    target = round(F_SUM * 1e7)
-    lo_w, hi_w = 0.0, 1.0
-    if not units(place(lo_w)) <= target <= units(place(hi_w)):
-        raise RuntimeError("no width of the decades gives the published sum")
-    for _ in range(60):
-        mid = 0.5 * (lo_w + hi_w)
-        lo_w, hi_w = (mid, hi_w) if units(place(mid)) < target else (lo_w, mid)
-    values = place(lo_w)
-    rest = target - units(values)
-    print(f"f_KK: decade width {lo_w:.6f}, {rest} units of 1e-7 left by rounding", file=sys.stderr)
-    weakest = [p for p in free if 2 * F_MIN < values[p] < 0.5 * DECADES[0][1]]
-    if abs(rest) > len(weakest):
-        raise RuntimeError("rounding left more than the weakest lines can take")
-    for p in weakest[:abs(rest)]:
-        values[p] = round(values[p] * 1e7 + (1 if rest > 0 else -1)) / 1e7
-    return values
+def f_table(E, chianti):
+    """{pair: (value, source)} of the 645 entries."""
+    values = f_sources(E, chianti)
+    return {p: values[p] for p in select_f_pairs(values)}
 
 
 # --- effective collision strengths --------------------------------------------------------------
@@ -400,6 +465,7 @@ UPSILON_ROWS = {
     (70, 71): [9.19, 9.06, 9.05, 9.04, 9.0, 8.97, 8.92, 8.89, 8.84, 8.78, 8.73],
 }
 UPSILON_FORBIDDEN = 1.0
+# extremes of the source table, not imposed on the values (see data/README.md)
 BOUNDS_1 = (2.26e-05, 158.0)       # the whole table
 BOUNDS_2 = (0.000563, 40.5)        # the second grid
 
@@ -420,24 +486,23 @@ def upsilon_pairs():
 
 
 def upsilon_rows(E, g, F, chianti):
-    """[(i, j, grid, values, source)]: published rows, CHIANTI term sums, van Regemorter (ions,
-    Gaunt factor 0.2) at pairs with an oscillator strength, 1.0 elsewhere; model values are held
-    inside the bounds of the published table."""
+    """[(i, j, grid, values, source)]: the listed rows; CHIANTI term sums; van Regemorter (ions,
+    Gaunt factor 0.2) at spin-conserving pairs with an oscillator strength (of the table, else
+    CHIANTI's multiplet value); 1.0, the value for a pair without data, at the others."""
     ref = {1: chianti.upsilon_terms(GRID_1), 2: chianti.upsilon_terms(GRID_2)}
+    f_ref = chianti.f_terms()
     out = []
     for i, j, grid in upsilon_pairs():
         T = GRID_1 if grid == 1 else GRID_2
-        lo, hi = BOUNDS_1 if grid == 1 else BOUNDS_2
+        f = F[i][j] or f_ref.get((i, j), 0.0)
         if (i, j) in UPSILON_ROWS:
-            ups, src = np.array(UPSILON_ROWS[(i, j)]), "given"
+            ups, src = np.array(UPSILON_ROWS[(i, j)]), "listed"
         elif (i, j) in ref[grid] and np.all(ref[grid][(i, j)] > 0):
             ups, src = ref[grid][(i, j)], "chianti"
-        elif F[i][j] > 0:
-            ups, src = mod.upsilon_van_regemorter(E[j] - E[i], g[i], F[i][j], T, False), "model"
+        elif f > 0 and not spin_changing(i, j):
+            ups, src = mod.upsilon_van_regemorter(E[j] - E[i], g[i], f, T, False), "van Regemorter"
         else:
-            ups, src = np.full(len(T), UPSILON_FORBIDDEN), "model"
-        if src != "given":
-            ups = np.clip(ups, lo * 1.01, hi * 0.99)
+            ups, src = np.full(len(T), UPSILON_FORBIDDEN), "no data"
         out.append((i, j, grid, [float(com.sig(u, 3)) for u in ups], src))
     return out
 
@@ -453,8 +518,8 @@ def main(argv):
     com.write_tsv(os.path.join(out, "terms.tsv"), ["name", "E", "g", "n"],
                   [(NAMES[k], repr(E[k]), f"{g[k]}.0", f"{n[k]}.0") for k in range(N)],
                   ["Fe II terms; written by tools/import_fe_ii.py"])
-    ref = f_reference(chianti)
-    values = f_values(E, select_f_pairs(E, ref), ref)
+    table = f_table(E, chianti)
+    values = {p: v for p, (v, _) in table.items()}
     # row by row, from the highest final term down
     order = sorted(values, key=lambda p: (p[0], -p[1]))
     com.write_tsv(os.path.join(out, "f_KK.tsv"), ["i", "j", "f"],
