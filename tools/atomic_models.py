@@ -397,7 +397,12 @@ def kramers_sigma_table(n_points: int, nu_first: float, nu_last: float, nu_th: f
 # per ion that lists such pairs: key "<ion>:spin" for intercombination pairs,
 # "<ion>:two" for two-electron jumps. Ions without listed pairs of a kind use
 # the median over the ions that list them (`weak_pair_ratio_default`).
-WEAK_PAIR_RATIOS: dict[str, float] = {}
+WEAK_PAIR_RATIOS: dict[str, float] = {
+    # N I: 4 listed quartet-doublet pairs of the ground term (4S - 3s, 4s,
+    # 5s 2P, 3d 2D) against Kramers; 1 listed s-f pair (3s 4P - 5f).
+    "n_i:spin": 1.87e-3,
+    "n_i:two": 2.95e-5,
+}
 
 
 def weak_pair_ratio(listed, modelled) -> float:
