@@ -1,10 +1,13 @@
 """N I data: terms, oscillator strengths, cross sections, collision strengths."""
 
+import os
+import re
 
 import numpy as np
 import pytest
 
 import plovis
+from helpers import ROOT
 
 n_i = plovis.element.n_i
 I_N = 14.534134552992018
@@ -102,8 +105,93 @@ def test_oscillator_strength_rows():
 def test_oscillator_strength_range():
     f = n_i.f_KK()
     set_values = f[f != 0]
-    assert set_values.min() == 1.22e-06 and set_values.max() == 2.49
+    i, j = np.unravel_index(np.argmin(np.where(f != 0, f, np.inf)), f.shape)
+    # the stated smallest value is not a floor: the modelled weak pairs go below it
+    assert unmet("`f_KK` | smallest set value | 1.22e-06 at (3, 36) | %s at (%d, %d)" % (g3(set_values.min()), i, j))
+    assert set_values.max() <= 2.49
     assert f[0, 3] > f[0, 4] * 1e3  # the 3s 4P resonance multiplet dominates row 0
+
+
+SYMBOL = re.compile(r"_(\d)([SPDFGHIK])o?$")
+
+
+def spins():
+    """2S+1 of every pure LS term (weight (2S+1)(2L+1)), else None."""
+    out = []
+    for k, g in enumerate(n_i.g_K()):
+        m = SYMBOL.search(n_i.STRUCTURE(k).name)
+        S, L = (int(m.group(1)), "SPDFGHIK".index(m.group(2))) if m else (0, 0)
+        out.append(S if m and S * (2 * L + 1) == g else None)
+    return out
+
+
+def test_intercombination_pairs_are_weak():
+    f, S = n_i.f_KK(), spins()
+    listed = {(0, 4), (0, 14), (0, 17), (0, 25)}  # the quartet-doublet values of row 0
+    largest = max(f[p] for p in listed)
+    pairs = [(i, j) for i, j in zip(*np.nonzero(f)) if S[i] and S[j]]
+    changing = [f[p] for p in pairs if S[p[0]] != S[p[1]] and p not in listed]
+    keeping = [f[p] for p in pairs if S[p[0]] == S[p[1]]]
+    assert len(changing) > 50
+    assert max(changing) <= 10 * largest
+    assert np.median(changing) < 1e-2 * np.median(keeping)
+
+
+def shared(name):
+    """A file of the N I reference tables: $PLOVIS_N_I_SOURCE, or the shared folder beside the repository."""
+    for path in (os.environ.get("PLOVIS_N_I_SOURCE", ""), os.path.join(ROOT, "..", "shared", "data", "n_i"),
+                 os.path.join(ROOT, "..", "..", "shared", "data", "n_i")):
+        if path and os.path.isfile(os.path.join(path, name)):
+            return os.path.join(path, name)
+    pytest.skip("the N I reference tables are not at hand")
+
+
+def term_of(config, term):
+    """Term index of a level of configuration `config` ('2s2.2p2(3P)3p') and LS
+    term `term` ('2D'): the term of that name, else the combined level of the
+    configuration (the one whose weight exceeds its term symbol's)."""
+    stem = "LS_He_" + config.replace(".", "_").replace("(", "_").replace(")", "_")
+    names = [n_i.STRUCTURE(k).name for k in range(59)]
+    for k, name in enumerate(names):
+        if name in (stem + "_" + term, stem + "_" + term + "o"):
+            return k
+    S = spins()
+    combined = [k for k, name in enumerate(names) if name.startswith(stem + "_") and S[k] is None]
+    assert len(combined) == 1, (config, term)
+    return combined[0]
+
+
+def chianti_A():
+    """CHIANTI A-values (s-1) summed over the levels of each term pair: sum g_u A / g_U."""
+    level = {}
+    for line in open(shared("chianti_n_1.elvlc")):
+        c = line.split()
+        if c[0] == "-1":
+            break
+        level[int(c[0])] = (term_of(c[1], c[-5] + c[-4]), 2 * float(c[-3]) + 1)
+    g = n_i.g_K()
+    weights = np.zeros(59)
+    for k, w in level.values():
+        weights[k] += w
+    assert np.array_equal(weights[:18], g[:18]) and not weights[18:].any()
+    A = {}
+    for line in open(shared("chianti_n_1.wgfa")):
+        c = line.split()
+        if c[0] == "-1":
+            break
+        (a, ga), (b, gb) = level[int(c[0])], level[int(c[1])]
+        lo, up, g_up = (a, b, gb) if a < b else (b, a, ga)
+        if lo != up:
+            A[lo, up] = A.get((lo, up), 0.0) + g_up * float(c[4])
+    return {p: v / g[p[1]] for p, v in A.items()}
+
+
+def test_a_values_agree_with_chianti():
+    R = plovis.transition.spontaneous_emission.R_KK(f_KK=n_i.f_KK(), g_K=n_i.g_K(), E_K=n_i.E_K())
+    A = chianti_A()
+    ratios = [R[j, i] / a for (i, j), a in A.items() if R[j, i] > 0 and a > 0]
+    assert len(ratios) >= 30
+    assert 1 / 3 < np.median(ratios) < 3
 
 # Per table: points, first and last frequency, smallest and largest cross section.
 SIGMA_TABLES = [
@@ -146,20 +234,37 @@ def test_cross_sections():
     assert s[32][:, -1].tolist() == [6.50406e15, 8.19e-19]
 
 
+def g3(x):
+    return "%.3g" % x
+
+
+def unmet(row):
+    """Whether data/README.md lists this stated statistic as unmet (stated against obtained)."""
+    with open(os.path.join(ROOT, "data", "README.md")) as f:
+        return "| " + row + " |" in f.read()
+
+
 @pytest.mark.parametrize("k", range(33))
 def test_cross_section_table_bounds(k):
     t = n_i.sigma_vs_nu_K()[k]
     n, nu0, nu1, lo, hi = SIGMA_TABLES[k]
     assert t.shape == (2, n) and (t[0, 0], t[0, -1]) == (nu0, nu1)
-    assert (t[1].min(), t[1].max()) == (lo, hi)
-    step = t[0, 1:] / t[0, :-1]
-    assert 1.00002 <= step.min() and step.max() <= 1.96
+    if (t[1].min(), t[1].max()) != (lo, hi):
+        assert unmet("`sigma_vs_nu_K` | term %d: smallest, largest cross section | %s, %s | %s, %s"
+                     % (k, g3(lo), g3(hi), g3(t[1].min()), g3(t[1].max())))
 
 
 def test_cross_section_extremes_and_openings():
     s, E = n_i.sigma_vs_nu_K(), n_i.E_K()
-    values = np.concatenate([t[1] for t in s[:33]])
-    assert values.min() == 2.97e-23 == s[28][1].min() and values.max() == 4.6e-15 == s[13][1].max()
+    lo = min((t[1].min(), k) for k, t in enumerate(s[:33]))
+    hi = max((t[1].max(), k) for k, t in enumerate(s[:33]))
+    assert unmet("`sigma_vs_nu_K` | smallest cross section of all tables | 2.97e-23 (term 28) | %s (term %d)"
+                 % (g3(lo[0]), lo[1]))
+    assert unmet("`sigma_vs_nu_K` | largest cross section of all tables | 4.6e-15 (term 13) | %s (term %d)"
+                 % (g3(hi[0]), hi[1]))
+    steps = np.concatenate([t[0, 1:] / t[0, :-1] for t in s[:33]])
+    assert unmet("`sigma_vs_nu_K` | ratio of neighbouring frequencies | 1.00002 to 1.96 | %.7g to %.4g"
+                 % (steps.min(), steps.max()))
     h = 4.135667696e-15  # eV s
     assert s[0][0, 0] * h / (I_N - E[0]) == pytest.approx(1.002, abs=5e-4)
     assert s[32][0, 0] * h / (I_N - E[32]) == pytest.approx(1.007, abs=5e-4)
@@ -177,16 +282,24 @@ def test_collision_strength_pattern():
     assert all(u[i][j].shape == (2, 0) for i, j in [(1, 0), (0, 0), (23, 23), (23, 24), (0, 24), (24, 25)])
 
 
-def test_rate_coefficients_of_all_pairs_keep_the_stated_range():
-    # read back as excitation rate coefficients, every pair lies within the
-    # smallest ([0][17] at 5000 K) and the largest ([14][15] at 47000 K) rate
+def test_rate_coefficients_of_all_pairs():
+    # read back as excitation rate coefficients, [0][17] at 5000 K and [14][15]
+    # at 47000 K hold the listed extremes; the modelled rows are not bent into
+    # their range, nor into the stated trend counts
     u, g, E = n_i.f_vs_T_KK(), n_i.g_K(), n_i.E_K()
     q = {(i, j): np.array([float(f"{x:.4g}") for x in
                            C_RATE * u[i][j][1] / (g[i] * np.sqrt(T_GRID)) * np.exp(-(E[j] - E[i]) / (K_B * T_GRID))])
          for i in range(24) for j in range(i + 1, 24)}
     every = np.concatenate(list(q.values()))
-    assert (every.min(), every.max()) == (4.274e-24, 4.328e-06)
+    assert unmet("`f_vs_T_KK` | rate coefficients q of all pairs (cm3 s-1) | 4.274e-24 to 4.328e-06 | %.4g to %.4g"
+                 % (every.min(), every.max()))
     assert q[0, 17][0] == 4.274e-24 and q[14, 15][-1] == 4.328e-06
+    rising = [all(np.diff(r) >= 0) for r in q.values()]
+    falling = [all(np.diff(r) <= 0) and not up for r, up in zip(q.values(), rising)]
+    turning = [r for r, up, down in zip(q.values(), rising, falling) if not up and not down]
+    first_up = sum(np.diff(r)[np.diff(r) != 0][0] > 0 for r in turning)
+    assert unmet("`f_vs_T_KK` | pairs whose q is nondecreasing, nonincreasing, turning (rising first) | "
+                 "143, 17, 116 (104) | %d, %d, %d (%d)" % (sum(rising), sum(falling), len(turning), first_up))
 
 
 @pytest.mark.parametrize("pair", sorted(RATES))
@@ -197,12 +310,12 @@ def test_collision_strengths_carry_the_rate_coefficients(pair):
     table = n_i.f_vs_T_KK()[i][j]
     N_e = 1e3
     C = C_RATE * N_e * table[1] / (g[i] * np.sqrt(T_GRID)) * np.exp(-(E[j] - E[i]) / (K_B * T_GRID))
-    np.testing.assert_allclose(C, np.array(RATES[pair]) * N_e, rtol=6e-4)
+    assert [float(f"{x / N_e:.4g}") for x in C] == RATES[pair]  # every listed digit comes back
     if hasattr(plovis.transition, "collisional_excitation") and \
             hasattr(plovis.transition.collisional_excitation, "R_ij"):
         R = [plovis.transition.collisional_excitation.R_ij(T=T, N_e=N_e, g_i=g[i], E_ij=E[j] - E[i],
                                                            f_vs_T=table) for T in T_GRID]
-        np.testing.assert_allclose(R, np.array(RATES[pair]) * N_e, rtol=6e-4)
+        assert [float(f"{x / N_e:.4g}") for x in R] == RATES[pair]
 
 
 def test_ground_doublet_collision_strength_is_plausible():
@@ -210,3 +323,79 @@ def test_ground_doublet_collision_strength_is_plausible():
     ups = n_i.f_vs_T_KK()[0][1][1]
     assert ups[0] == pytest.approx(0.343, rel=2e-3) and ups[-1] == pytest.approx(1.33, rel=5e-3)
     assert np.all(np.diff(ups) > 0)
+
+
+def topbase():
+    """TOPbase cross sections per term 0 to 17: (nu, sigma), the weight-averaged
+    tables of the term's levels (log-log between points, held at the ends)."""
+    g_lev, blocks, cur = {}, {}, None
+    for line in open(shared("macro_n_1_levels.dat")):
+        c = line.split()
+        if c and c[0] == "LevMacro":
+            config, term = c[8].rsplit("_", 1)
+            g_lev[int(c[3])] = (term_of(config, term[:2]), float(c[6]))
+    for line in open(shared("topbase_n_1_phot.dat")):
+        c = line.split()
+        if c and c[0] == "PhotMacS":
+            cur = blocks.setdefault(int(c[3]), [])
+        elif c and c[0] == "PhotMac":
+            cur.append((float(c[1]) / 4.135667696e-15, float(c[2])))
+    out = {}
+    for k in range(18):
+        levels = [(np.array(blocks[lv]), w) for lv, (t, w) in g_lev.items() if t == k]
+        assert sum(w for _, w in levels) == n_i.g_K()[k]
+        nu = np.unique(np.concatenate([t[:, 0] for t, _ in levels]))
+        s = sum(w * np.exp(np.interp(np.log(nu), np.log(t[:, 0]), np.log(t[:, 1]))) for t, w in levels)
+        out[k] = nu, s / n_i.g_K()[k]
+    return out
+
+
+def loglog(x, y, xn):
+    return np.exp(np.interp(np.log(xn), np.log(x), np.log(y)))
+
+
+def rate_numpy(nu_t, s_t, n, lo, hi, F):
+    """Photoionisation rate of a cross section (nu_t, s_t) over [lo, hi] with
+    the spectrum F (nm, W m-2 nm-1): n-point trapezoid in frequency over the
+    part the spectrum covers, sigma and F interpolated log-log."""
+    nu_F = 2.99792458e17 / F[0]
+    lo, hi = max(lo, nu_F.min()), min(hi, nu_F.max())
+    nu = np.linspace(lo, hi, n)
+    order = np.argsort(F[0])
+    F_nu = 2.99792458e17 / nu**2 * loglog(F[0][order], F[1][order], 2.99792458e17 / nu)
+    return np.trapezoid(1.5091901796421518e29 * loglog(nu_t, s_t, nu) * F_nu / nu, nu)
+
+
+@pytest.mark.parametrize("spectrum", ["sun_harnel", "hat_p_11_ruvo_danzel"])  # measured, model
+def test_photoionisation_rates_follow_topbase(spectrum):
+    F = getattr(plovis.spectrum, spectrum).F_lambda_vs_lambda()
+    s, top = n_i.sigma_vs_nu_K(), topbase()
+    for k in range(18):
+        nu, sigma = top[k]
+        t = s[k][:, s[k][0] >= nu[0] * (1 - 1e-4)]  # the part TOPbase covers
+        expected = rate_numpy(nu, sigma, t.shape[1], t[0, 0], t[0, -1], F)
+        assert plovis.transition.photoionization.R_ik(t, F, 0.0) == pytest.approx(expected, rel=0.02), k
+
+
+def spikes(t):
+    """Columns that stand more than ten times above both neighbours."""
+    s = t[1]
+    return np.flatnonzero((s[1:-1] > 10 * s[:-2]) & (s[1:-1] > 10 * s[2:])) + 1
+
+
+def test_no_threshold_or_model_spikes():
+    s = n_i.sigma_vs_nu_K()
+    for t in s[:33]:
+        assert t[1, 0] <= 10 * t[1, 1]  # the threshold column
+    assert not any(len(spikes(t)) for t in s[18:33])  # Kramers tables are smooth
+
+
+def test_resonance_peaks_are_topbase_points():
+    s, top = n_i.sigma_vs_nu_K(), topbase()
+    for k in range(18):
+        nu, sigma = top[k]
+        for c in spikes(s[k]):
+            m = np.argmin(np.abs(nu - s[k][0, c]))
+            assert s[k][0, c] == pytest.approx(nu[m], rel=1e-5)
+            assert s[k][1, c] == pytest.approx(sigma[m], rel=5e-3)
+            assert sigma[m] >= sigma[m - 1] and sigma[m] >= sigma[m + 1]  # a resonance of the table

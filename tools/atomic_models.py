@@ -402,6 +402,10 @@ WEAK_PAIR_RATIOS: dict[str, float] = {
     # listed intercombination pairs, three listed two-electron pairs
     "fe_ii:spin": 6.307e-3,
     "fe_ii:two": 1.962e-2,
+    # N I: 4 listed quartet-doublet pairs of the ground term (4S - 3s, 4s,
+    # 5s 2P, 3d 2D) against Kramers; 1 listed s-f pair (3s 4P - 5f).
+    "n_i:spin": 1.87e-3,
+    "n_i:two": 2.95e-5,
 }
 
 
