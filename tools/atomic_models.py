@@ -397,7 +397,10 @@ def kramers_sigma_table(n_points: int, nu_first: float, nu_last: float, nu_th: f
 # per ion that lists such pairs: key "<ion>:spin" for intercombination pairs,
 # "<ion>:two" for two-electron jumps. Ions without listed pairs of a kind use
 # the median over the ions that list them (`weak_pair_ratio_default`).
-WEAK_PAIR_RATIOS: dict[str, float] = {}
+WEAK_PAIR_RATIOS: dict[str, float] = {
+    "o_i:spin": 5.632e-07,  # 6 listed pairs, all Kramers (2p4 -> 2p3(4S) 3s, 2p3(2D) 3s)
+    "mg_i:spin": 4.897e-07,  # 3s2 1S -> 3s3p 3P (three levels), Kramers
+}
 
 
 def weak_pair_ratio(listed, modelled) -> float:
