@@ -30,6 +30,22 @@ def documented_unmet(ion, table, statistic):
     raise AssertionError(f"data/README.md does not list {statistic!r} of {ion} {table} as unmet")
 
 
+def assert_import_reproduces(tmp_path, script, ion, tables, *args):
+    """Running tools/<script> on a copy of tools/ and data/ writes the committed
+    `tables` of data/<ion> again, byte for byte (each is removed from the copy first)."""
+    import shutil
+    import subprocess
+    import sys
+    shutil.copytree(os.path.join(ROOT, "tools"), tmp_path / "tools")
+    shutil.copytree(os.path.join(ROOT, "data"), tmp_path / "data")
+    for name in tables:
+        os.remove(tmp_path / "data" / ion / name)
+    subprocess.run([sys.executable, str(tmp_path / "tools" / script), *args], check=True, capture_output=True)
+    for name in tables:
+        with open(tmp_path / "data" / ion / name) as built, open(os.path.join(ROOT, "data", ion, name)) as stored:
+            assert built.read() == stored.read(), name
+
+
 def cooling_source():
     """The Gnat & Ferland (2012) tables: $PLOVIS_COOLING_SOURCE, or the shared folder beside the repository."""
     for path in (os.environ.get("PLOVIS_COOLING_SOURCE", ""),

@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import documented_unmet
+from helpers import assert_import_reproduces, documented_unmet
 
 mg_i = plovis.element.mg_i
 T_GRID = [500.0, 1000.0, 2000.0, 4000.0, 6000.0, 8000.0, 10000.0, 15000.0, 20000.0]
@@ -271,3 +271,7 @@ def test_weak_pairs_stay_weak(kind, bound):
     else:  # 3p2 with a 3s nl term other than 3s3p
         pairs = [(i, j) for i, j in zip(*np.nonzero(f)) if 26 in (i, j) and min(i, j) > 4]
     assert len(pairs) > 3 and max(f[p] for p in pairs) <= bound
+
+
+def test_tables_rebuild_from_the_models(tmp_path):
+    assert_import_reproduces(tmp_path, "import_mg_i.py", "mg_i", ["f_KK.tsv", "f_vs_T_KK.tsv", "sigma_vs_nu_K.tsv"])
