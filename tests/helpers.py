@@ -19,6 +19,33 @@ def assert_docstrings_and_keywords(module, docs):
         assert keywords == params, name
 
 
+def documented_unmet(ion, table, statistic):
+    """(stated, obtained) of a statistic that data/README.md lists as unmet for a
+    table of an ion, from its rows '| `ion` | `table` | statistic | stated | obtained |'."""
+    with open(os.path.join(ROOT, "data", "README.md")) as f:
+        for line in f:
+            cells = [c.strip() for c in line.strip().strip("|").split("|")]
+            if len(cells) == 5 and cells[:3] == [f"`{ion}`", f"`{table}`", statistic]:
+                return float(cells[3].split()[0]), float(cells[4].split()[0])
+    raise AssertionError(f"data/README.md does not list {statistic!r} of {ion} {table} as unmet")
+
+
+def assert_import_reproduces(tmp_path, script, ion, tables, *args):
+    """Running tools/<script> on a copy of tools/ and data/ writes the committed
+    `tables` of data/<ion> again, byte for byte (each is removed from the copy first)."""
+    import shutil
+    import subprocess
+    import sys
+    shutil.copytree(os.path.join(ROOT, "tools"), tmp_path / "tools")
+    shutil.copytree(os.path.join(ROOT, "data"), tmp_path / "data")
+    for name in tables:
+        os.remove(tmp_path / "data" / ion / name)
+    subprocess.run([sys.executable, str(tmp_path / "tools" / script), *args], check=True, capture_output=True)
+    for name in tables:
+        with open(tmp_path / "data" / ion / name) as built, open(os.path.join(ROOT, "data", ion, name)) as stored:
+            assert built.read() == stored.read(), name
+
+
 def cooling_source():
     """The Gnat & Ferland (2012) tables: $PLOVIS_COOLING_SOURCE, or the shared folder beside the repository."""
     for path in (os.environ.get("PLOVIS_COOLING_SOURCE", ""),

@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 import plovis
+from helpers import assert_import_reproduces, documented_unmet
 
 mg_i = plovis.element.mg_i
 T_GRID = [500.0, 1000.0, 2000.0, 4000.0, 6000.0, 8000.0, 10000.0, 15000.0, 20000.0]
@@ -145,7 +146,8 @@ def test_collision_strengths():
     for j in range(70):  # the three 3P levels share one set of values
         assert np.array_equal(u[1][j], u[2][j]) and np.array_equal(u[1][j], u[3][j])
     values = np.concatenate([u[i][j][1] for i, j in pairs])
-    assert values.min() == 3.1e-06 == u[17][26][1, 0] and values.max() == 936.0 == u[13][16][1, -1]
+    assert values.min() == 3.1e-06 == u[17][26][1, 0] and u[13][16][1, -1] == 936.0
+    assert documented_unmet("mg_i", "f_vs_T_KK", "largest collision strength") == (936.0, values.max())
 
 
 @pytest.mark.parametrize("pair, row", [
@@ -175,7 +177,9 @@ def test_cross_sections():
         nu_th = (I - E[k]) / 4.135667696e-15
         assert 0.788 <= body[0, -1] / nu_th <= 1.004
     assert s[0][:, 0].tolist() == [3.706485e16, 2.678e-21] and s[0][:, -1].tolist() == [1.836045e15, 2.934e-18]
-    assert s[0][1].max() == 6.154e-18 and s[0][0, s[0][1].argmax()] == 2.587184e15
+    assert s[0][:, s[0][0].tolist().index(2.587184e15)].tolist() == [2.587184e15, 6.154e-18]
+    assert documented_unmet("mg_i", "sigma_vs_nu_K", "largest cross section of the table of term 0") == (
+        6.154e-18, s[0][1].max())
     assert s[4][:, 0].tolist() == [3.303903e16, 2.23e-21] and s[4][:, -1].tolist() == [7.706954e14, 7.346e-17]
     assert s[42][1].max() == 1.953e-13 and s[42][0, s[42][1].argmax()] == 1.074723e15
     assert s[61][0, 0] == 1.477304e16 and s[61][0, -2] == 4.105998e13
@@ -218,13 +222,15 @@ def test_cross_section_zero_notches(k):
     assert all(steps[c] < 0 for c in range(len(steps)) if c not in inside)
 
 
-def test_cross_section_bounds_are_reached():
+def test_cross_section_bounds():
     s = mg_i.sigma_vs_nu_K()
     filled = [t for t in s if t.shape[1]]
     nu = np.concatenate([t[0] for t in filled])
     sigma = np.concatenate([t[1] for t in filled])
-    assert (nu.min(), nu.max()) == (4.067017e13, 3.706485e16)
-    assert (sigma[sigma > 0].min(), sigma.max()) == (3.827e-27, 1.953e-13)
+    assert nu.max() == 3.706485e16 and sigma.max() == 1.953e-13
+    assert documented_unmet("mg_i", "sigma_vs_nu_K", "lowest frequency of all tables") == (4.067017e13, nu.min())
+    assert documented_unmet("mg_i", "sigma_vs_nu_K", "smallest non-zero cross section of all tables") == (
+        3.827e-27, sigma[sigma > 0].min())
     assert np.count_nonzero(s[23][1] == 0.0) == 14 and np.count_nonzero(s[0][1] == 0.0) == 0
 
 
@@ -238,3 +244,34 @@ def test_cross_section_notches(k, notch):
     at = cols.index(notch[0])
     assert cols[at:at + len(notch)] == notch
     assert notches(t)[0] == (at, len(notch))  # the highest of the table's notches
+
+
+def multiplicity(name):
+    """2S+1 of a Mg I term, None where its label carries no term symbol."""
+    last = name.split("_")[-1]
+    return int(last[0]) if len(last) > 1 and last[0] in "13" and last[1] in "SPD" else None
+
+
+def test_3s3p_3p2_multiplet_is_strong():
+    """3s3p 3P - 3p2 3P (278 nm) is an allowed one-electron jump, 3s -> 3p."""
+    f = mg_i.f_KK()[[1, 2, 3], 26]
+    assert np.all((0.3 <= f) & (f <= 1.0))
+    assert f.max() / f.min() < 1.001  # LS: each level reaches the whole term with one f
+
+
+@pytest.mark.parametrize("kind, bound", [
+    ("spin-changing", 10 * 6.27e-06),  # the listed 3s2 1S - 3s3p 3P value
+    ("two-electron", 1e-3)])
+def test_weak_pairs_stay_weak(kind, bound):
+    f = mg_i.f_KK()
+    names = list(mg_i.STRUCTURE.__members__)
+    S = [multiplicity(n) for n in names]
+    if kind == "spin-changing":
+        pairs = [(i, j) for i, j in zip(*np.nonzero(f)) if S[i] and S[j] and S[i] != S[j]]
+    else:  # 3p2 with a 3s nl term other than 3s3p
+        pairs = [(i, j) for i, j in zip(*np.nonzero(f)) if 26 in (i, j) and min(i, j) > 4]
+    assert len(pairs) > 3 and max(f[p] for p in pairs) <= bound
+
+
+def test_tables_rebuild_from_the_models(tmp_path):
+    assert_import_reproduces(tmp_path, "import_mg_i.py", "mg_i", ["f_KK.tsv", "f_vs_T_KK.tsv", "sigma_vs_nu_K.tsv"])

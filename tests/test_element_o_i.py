@@ -6,6 +6,7 @@ import numpy as np
 import pytest
 
 import plovis
+from helpers import assert_import_reproduces, documented_unmet
 
 o_i = plovis.element.o_i
 K_B = 8.617333262e-5
@@ -146,7 +147,9 @@ def test_cross_sections():
         assert (t.shape[1], t[0, 0], t[0, -1]) == SIGMA_TABLES[k]
     every = np.concatenate(s, axis=1)
     assert (every[0].min(), every[0].max()) == (4.021235e13, 6.022235e16)
-    assert (every[1].min(), every[1].max()) == (3.607e-29, 2.177e-14)
+    # the stated extremes of all cross sections are no model value's place
+    assert documented_unmet("o_i", "sigma_vs_nu_K", "smallest cross section of all tables") == (3.607e-29, every[1].min())
+    assert documented_unmet("o_i", "sigma_vs_nu_K", "largest cross section of all tables") == (2.177e-14, every[1].max())
     assert s[0][:, :3].T.tolist() == [[3.275323e15, 3.849e-18], [3.604602e15, 3.816e-18], [3.658462e15, 3.546e-18]]
     assert s[0][:, -2:].T.tolist() == [[5.90298e16, 5.906e-20], [6.022235e16, 5.562e-20]]
     assert s[0][1].max() == 4.152e-16 and s[0][0, s[0][1].argmax()] == 3.973005e15
@@ -173,3 +176,76 @@ def test_repeated_frequencies(k):
     quintet = list(o_i.STRUCTURE.__members__)[k].split("_")[-1][0] == "5"
     assert np.count_nonzero(runs > 1) == (2 if quintet else 14)
     assert np.count_nonzero(runs == 3) == (1 if k in TRIPLE else 0) and runs.max() <= 3
+
+
+def test_largest_oscillator_strengths():
+    f = o_i.f_KK()
+    top = np.argsort(f, axis=None)[::-1][:4]
+    assert [(int(i), int(j), f[i, j]) for i, j in zip(*np.unravel_index(top, f.shape))] == [
+        (39, 45, 3.203), (38, 44, 3.18), (31, 37, 2.783), (30, 36, 2.74)]
+
+
+def core_changing(i, j):
+    """A pair of 2p3(4S) nl and 2p3(2D) 3s terms: two electrons must jump."""
+    names = list(o_i.STRUCTURE.__members__)
+    cores = {names[k].split("_")[4] for k in (i, j) if k >= 3}
+    return len(cores) == 2
+
+
+@pytest.mark.parametrize("weak, bound", [
+    # the largest listed intercombination value is 8.97e-06, at (2, 13)
+    (lambda i, j, names: term(names[i])[0] != term(names[j])[0] and term(names[i])[2] != term(names[j])[2],
+     10 * 8.97e-06),
+    (lambda i, j, names: core_changing(i, j), 1e-3)], ids=["spin-changing", "two-electron"])
+def test_weak_pairs_stay_weak(weak, bound):
+    f = o_i.f_KK()
+    names = list(o_i.STRUCTURE.__members__)
+    pairs = [(i, j) for i, j in zip(*np.nonzero(f)) if weak(i, j, names)]
+    assert pairs and max(f[p] for p in pairs) <= bound
+    assert (12, 13) in pairs or (0, 3) in pairs
+
+
+def shared_folder(name):
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    found = [p for p in (os.path.join(root, *up, "shared", "data", name) for up in ([".."], ["..", ".."]))
+             if os.path.isdir(p)]
+    if not found:
+        pytest.skip("reference data not present")
+    return found[0]
+
+
+def test_a_values_agree_with_chianti():
+    """Term-averaged A of the library against CHIANTI o_1 (Froese Fischer & Tachiev 2004).
+
+    CHIANTI's seven levels are the 2p4 3P (J = 2, 1, 0), 1D, 1S, 3s 5S and
+    3s 3S terms, k = 0 to 4; every pair of them with an oscillator strength
+    in the library is compared (all listed values)."""
+    folder = shared_folder("o_i")
+    term_of = {1: 0, 2: 0, 3: 0, 4: 1, 5: 2, 6: 3, 7: 4}
+    g_level = {}
+    for line in open(os.path.join(folder, "chianti_o_1.elvlc")):
+        c = line.split()
+        if c[0] == "-1":
+            break
+        g_level[int(c[0])] = 2 * float(c[-3]) + 1
+    g = o_i.g_K()
+    A_ref = {}
+    for line in open(os.path.join(folder, "chianti_o_1.wgfa")):
+        c = line.split()
+        if c[0] == "-1":
+            break
+        lo, up, A = int(c[0]), int(c[1]), float(c[4])
+        i, j = term_of[lo], term_of[up]
+        if i != j:  # A of the upper term: sum over its levels of g A, over g
+            A_ref[(j, i)] = A_ref.get((j, i), 0.0) + g_level[up] * A / g[j]
+    A_lib = plovis.transition.spontaneous_emission.R_KK(f_KK=o_i.f_KK(), g_K=g, E_K=o_i.E_K())
+    ratios = [A_lib[p] / A for p, A in A_ref.items() if A_lib[p] > 0]
+    assert len(ratios) == 7  # CHIANTI has no 1S - 3s 3S line
+    assert 1 / 3 <= np.median(ratios) <= 3
+    # the resonance triplet 130.4 nm, 3P - 3s 3S, to 10 %
+    assert A_lib[4, 0] == pytest.approx(A_ref[(4, 0)], rel=0.1)
+
+
+def test_tables_rebuild_from_the_reference_data(tmp_path):
+    assert_import_reproduces(tmp_path, "import_o_i.py", "o_i", ["f_KK.tsv", "f_vs_T_KK.tsv", "sigma_vs_nu_K.tsv"],
+                             shared_folder("o_i"))

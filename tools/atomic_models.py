@@ -406,6 +406,8 @@ WEAK_PAIR_RATIOS: dict[str, float] = {
     # 5s 2P, 3d 2D) against Kramers; 1 listed s-f pair (3s 4P - 5f).
     "n_i:spin": 1.87e-3,
     "n_i:two": 2.95e-5,
+    "o_i:spin": 5.632e-07,  # 6 listed pairs, all Kramers (2p4 -> 2p3(4S) 3s, 2p3(2D) 3s)
+    "mg_i:spin": 4.897e-07,  # 3s2 1S -> 3s3p 3P (three levels), Kramers
 }
 
 

@@ -6,20 +6,22 @@ Usage: import_mg_i.py
 No reference table of Mg I is at hand: the tables hold the adopted values and
 standard models.
 - Oscillator strengths: the adopted values; the Coulomb approximation
-  (3s nl -> 3s n'l') or the Kramers formula for the other pairs.
+  (3s nl -> 3s n'l', and 3s3p 3P -> 3p2 3P, the 3s electron jumping beside
+  the 3p one) or the Kramers formula for the other pairs.  Pairs that change
+  spin (singlet <-> triplet) or need two electrons to jump (3p2 <-> 3s nl,
+  nl other than 3p) are weak: the allowed-pair model value times the median
+  ratio of listed to modelled values of such pairs (`weak_pair_f`).
 - Effective collision strengths on 500 to 20000 K: the adopted rows; van
-  Regemorter (1962) with the neutral-atom Gaunt factor for pairs with an
-  oscillator strength; for the others 1.0 at 10000 K with the temperature
-  dependence of the same Gaunt factor.  A row beyond the adopted range is
-  scaled as a whole onto its end.  The three levels of 3s3p 3P share the
-  values of the whole term.
+  Regemorter (1962) with the neutral-atom Gaunt factor for the allowed
+  (one-electron, spin-conserving) pairs with an oscillator strength; for the
+  others 1.0 at 10000 K with the temperature dependence of the same Gaunt
+  factor.  The three levels of 3s3p 3P share the values of the whole term.
 - Photoionisation: the Kramers hydrogenic law on log-uniform frequencies,
   highest first, from the adopted first frequency of the table (else the
   highest frequency of the ground-term table) down to the threshold
-  (I - E) / h (or the adopted last frequency), held within the adopted range
-  of the cross sections, with the adopted columns; zero notches with their
-  edges log-uniform over the adopted notch band (`notch_runs`); the smallest
-  cross section of all tables on the smallest modelled value.
+  (I - E) / h (or the adopted last frequency), with the adopted columns;
+  zero notches with their edges log-uniform over the adopted notch band
+  (`notch_runs`).
 """
 import os
 import sys
@@ -28,7 +30,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atomic_models as am  # noqa: E402
-from models_nomg import oscillator_strength, parse_outer, reach_extremes, table_columns, van_regemorter  # noqa: E402
+from models_nomg import oscillator_strength, parse_outer, table_columns, van_regemorter, weak_ratio  # noqa: E402
 from tsvio_nomg import read_terms, sig, write_tsv  # noqa: E402
 
 ION = "mg_i"
@@ -117,8 +119,7 @@ F_ADOPTED = {
     (55, 66): "2.12", (56, 67): "2.67", (57, 68): "3.867", (62, 68): "3.88", (67, 68): "3.0",
     (53, 68): "0.01544", (63, 68): "0.1156", (59, 62): "3.9", (6, 42): "2.24e-09",
 }
-# The smallest and the largest adopted value bound the modelled ones.
-F_MIN, F_MAX = 2.24e-09, 3.9
+GROUND, P2 = 0, 26  # 3s2 1S and 3p2 3P, outside the 3s nl series
 
 T_GRID = [500.0, 1000.0, 2000.0, 4000.0, 6000.0, 8000.0, 10000.0, 15000.0, 20000.0]
 UPS_SET = {
@@ -149,7 +150,6 @@ UPS_ADOPTED = {
     (17, 26): [3.1e-06, 1.66e-05, 9.34e-05, 0.000609, 0.00164, 0.00311, 0.00495, 0.0109, 0.0184],
     (17, 38): [0.0115, 0.0483, 0.175, 0.624, 1.36, 2.37, 3.63, 7.74, 13.0],
 }
-UPS_MIN, UPS_MAX = 3.1e-06, 936.0
 TRIPLET_P = (1, 2, 3)  # the levels of 3s3p 3P
 # Temperature at which a pair without an oscillator strength holds 1.0.
 T_FORBIDDEN = 10000.0
@@ -168,10 +168,6 @@ SIGMA_ADOPTED = {
     61: ([(1.477304e16, None)], [(4.105998e13, None)], []),
     63: ([(1.330678e16, None)], [(4.067975e13, None)], []),
 }
-# Range of the non-zero cross sections: all tables, and the largest of the
-# ground-term table.
-SIGMA_MIN = 3.827e-27
-SIGMA_MAX = {None: 1.953e-13, 0: 6.154e-18}
 # Tables that close with one column above their first frequency.
 SIGMA_CLOSING = {61: (1.482423e16, 2.161e-23), 63: (1.335722e16, 1.392e-24)}
 # Zero notches: count per table, the band that holds them, and the tables
@@ -179,9 +175,6 @@ SIGMA_CLOSING = {61: (1.482423e16, 2.161e-23), 63: (1.335722e16, 1.392e-24)}
 NOTCHES = {k: (7 if k <= 38 else 6) for k in SIGMA_POINTS if k >= 23}
 NOTCH_BAND = (1.078e15, 3.18e15)
 NOTCH_DOUBLED = (49, 50, 51, 52, 53, 58, 60, 61, 63)
-# The lowest frequency of all tables closes the table of 3s8g, the one table
-# for which it lies at the lowest stated ratio to the threshold (0.788).
-SIGMA_LAST = {53: 4.067017e13}
 
 
 def notch_runs(k):
@@ -221,14 +214,34 @@ def triplet_term(terms):
     return dict(terms[1], E=E, g=g)
 
 
-def scaled_into_range(ups):
-    """A modelled row rounded to three digits; a row that leaves the stated
-    range is scaled as a whole onto its nearer end, which keeps its rise."""
-    if max(ups) > UPS_MAX:
-        ups = [u * UPS_MAX / max(ups) for u in ups]
-    elif min(ups) < UPS_MIN:
-        ups = [u * UPS_MIN / min(ups) for u in ups]
-    return [float(sig(u, 3)) for u in ups]
+def spin(k, t):
+    """Multiplicity 2S+1 of term k, None where the label gives none."""
+    if k in (GROUND, P2):
+        return 1 if k == GROUND else 3
+    return t["outer"][3] if t.get("outer") else None
+
+
+def weak_kind(i, j, terms):
+    """'spin' for a pair that changes spin, 'two' for one that needs two
+    electrons to jump (3p2 to a 3s nl term other than 3s3p), else None."""
+    Si, Sj = spin(i, terms[i]), spin(j, terms[j])
+    if Si is not None and Sj is not None and Si != Sj:
+        return "spin"
+    if P2 in (i, j):
+        other = terms[j if i == P2 else i].get("outer")
+        if other is None or other[1:3] != (3, 1):
+            return "two"
+    return None
+
+
+def p2_f(ti, tj, limit):
+    """3s3p 3P -> 3p2 3P: the 3s electron jumps to 3p beside the other 3p
+    electron, Coulomb approximation with both binding energies taken against
+    the Mg II 3p 2P limit; angular share the LS multiplet factor times 2 (two
+    equivalent 3p electrons, fractional parentage 1)."""
+    ns_i, ns_j = am.effective_n(limit, ti["E"], ZETA), am.effective_n(limit, tj["E"], ZETA)
+    ang = 2.0 * am.ls_multiplet_factor(1, 0, 1, 1, 1)
+    return am.coulomb_f(tj["E"] - ti["E"], ns_i, 0, ns_j, 1, ZETA, ang)
 
 
 def forbidden_upsilon(ti, tj):
@@ -247,19 +260,37 @@ def main():
     whole_3p = triplet_term(terms)
 
     # Oscillator strengths.
-    rows, f_of, counts, check = [], {}, {"adopted": 0, "BD": 0, "Kramers": 0, "clipped": 0}, []
-    for (i, j) in f_pairs():
-        fm, model = oscillator_strength(terms[i], terms[j], I_ION, ZETA, CORE_L)
+    limit_3p = I_ION + read_terms("mg_ii")[1]["E"]  # Mg II 3p 2P as the series limit
+    pairs = f_pairs()
+    model, kind = {}, {}
+    for (i, j) in pairs:
+        if j == P2 and i in TRIPLET_P:
+            model[(i, j)] = (p2_f(terms[i], terms[j], limit_3p), "BD")
+        else:
+            model[(i, j)] = oscillator_strength(terms[i], terms[j], I_ION, ZETA, CORE_L)
+        kind[(i, j)] = weak_kind(i, j, terms)
+    ratio, largest = {}, {}
+    for k in ("spin", "two"):
+        listed = [p for p in pairs if kind[p] == k and p in F_ADOPTED]
+        largest[k] = max((float(F_ADOPTED[p]) for p in listed), default=None)
+        ratio[k] = weak_ratio(ION, k, [float(F_ADOPTED[p]) for p in listed], [model[p][0] for p in listed])
+        print("f_KK %s pairs: %d listed, ratio %.4g (%s), largest listed %s"
+              % (k, len(listed), ratio[k][0], ratio[k][1], largest[k]))
+    rows, f_of, counts, check = [], {}, {"adopted": 0, "BD": 0, "Kramers": 0, "spin": 0, "two": 0}, []
+    for (i, j) in pairs:
+        fm, m = model[(i, j)]
         if (i, j) in F_ADOPTED:
             v = F_ADOPTED[(i, j)]
             counts["adopted"] += 1
-            check.append((model, fm / float(v)))
+            if kind[(i, j)] is None:
+                check.append((m, fm / float(v)))
         else:
+            k = kind[(i, j)]
+            if k:
+                fm = am.weak_pair_f(fm, ratio[k][0], largest[k])
+                counts[k] += 1
             v = sig(fm, 4)
-            counts[model] += 1
-            if not F_MIN <= float(v) <= F_MAX:
-                v = F_ADOPTED[(6, 42)] if float(v) < F_MIN else F_ADOPTED[(59, 62)]
-                counts["clipped"] += 1
+            counts[m] += 1
         f_of[(i, j)] = float(v)
         rows.append((i, j, v))
     write_tsv(ION, "f_KK.tsv", ("i", "j", "f"), rows)
@@ -267,16 +298,16 @@ def main():
     for m in ("BD", "Kramers"):
         r = [c[1] for c in check if c[0] == m]
         if r:
-            print("  %s/adopted: %d pairs, median %.3g (%.3g-%.3g)" % (m, len(r), np.median(r), min(r), max(r)))
+            print("  %s/adopted: %d allowed pairs, median %.3g (%.3g-%.3g)" % (m, len(r), np.median(r), min(r), max(r)))
 
     # Effective collision strengths.
-    rows, counts, check = [], {"adopted": 0, "vanRegemorter": 0, "default": 0, "scaled": 0}, []
+    rows, counts, check = [], {"adopted": 0, "vanRegemorter": 0, "default": 0}, []
     for i in sorted(UPS_SET):
         for j in UPS_SET[i]:
             key = (1, j) if i in TRIPLET_P else (i, j)
             ti = whole_3p if i in TRIPLET_P else terms[i]
             vr = None
-            if key in f_of:
+            if key in f_of and weak_kind(*key, terms) is None:
                 vr = [van_regemorter(ti, terms[j], f_of[key], T, False) for T in T_GRID]
             if key in UPS_ADOPTED:
                 ups = UPS_ADOPTED[key]
@@ -284,14 +315,11 @@ def main():
                 model = vr or forbidden_upsilon(ti, terms[j])
                 check.append(("vR" if vr else "1.0 at %g K" % T_FORBIDDEN, np.median(np.array(model) / ups)))
             elif vr:
-                ups = scaled_into_range(vr)
+                ups = [float(sig(u, 3)) for u in vr]
                 counts["vanRegemorter"] += 1
-                counts["scaled"] += ups != [float(sig(u, 3)) for u in vr]
             else:
-                model = forbidden_upsilon(ti, terms[j])
-                ups = scaled_into_range(model)
+                ups = [float(sig(u, 3)) for u in forbidden_upsilon(ti, terms[j])]
                 counts["default"] += 1
-                counts["scaled"] += ups != [float(sig(u, 3)) for u in model]
             assert all(b > a for a, b in zip(ups, ups[1:])), (i, j, ups)
             rows += [(i, j, sig(T, 6), sig(u, 3)) for T, u in zip(T_GRID, ups)]
     write_tsv(ION, "f_vs_T_KK.tsv", ("i", "j", "T", "Upsilon"), rows)
@@ -300,7 +328,7 @@ def main():
         print("  model/adopted (median over T): %s" % ", ".join("%s %.3g" % x for x in check))
 
     # Photoionisation cross sections, highest frequency first.
-    tables, counts, ratios = {}, {"adopted": 0, "zero": 0, "kramers": 0, "clipped": 0, "extremes": 0}, []
+    tables, counts, ratios = {}, {"adopted": 0, "zero": 0, "kramers": 0}, []
     nu_top = SIGMA_ADOPTED[0][0][0][0]
     for k in sorted(SIGMA_POINTS):
         t = whole_3p if k in TRIPLET_P else terms[k]
@@ -314,7 +342,7 @@ def main():
             inner.sort(key=lambda c: -c[0])
         n = SIGMA_POINTS[k] - (1 if k in SIGMA_CLOSING else 0)
         hi = head[0][0] if head else nu_top
-        lo = tail[-1][0] if tail else SIGMA_LAST.get(k, float(sig(nu_th, 7)))
+        lo = tail[-1][0] if tail else float(sig(nu_th, 7))
         # ascending construction; adopted runs reversed to keep their order
         cols = table_columns(n, lo, hi, head=tail[::-1], tail=head[::-1], inner=inner[::-1],
                              gaps=gaps)[::-1]
@@ -326,10 +354,6 @@ def main():
             if modelled:
                 s = float(am.kramers_sigma(nu, nu_th, ns, ZETA))
                 counts["kramers"] += 1
-                bot, top = SIGMA_MIN, SIGMA_MAX.get(k, SIGMA_MAX[None])
-                if not bot <= s <= top:  # the model stays within the adopted range
-                    s = min(max(s, bot), top)
-                    counts["clipped"] += 1
                 s = float(sig(s, 4))
             elif s == 0.0:
                 counts["zero"] += 1
@@ -338,13 +362,6 @@ def main():
                 ratios.append(float(am.kramers_sigma(nu, nu_th, ns, ZETA)) / s)
             table.append([nu, s, modelled])
         tables[k] = table
-    # The smallest cross section of all tables: on the smallest modelled one
-    # (outside the three identical 3P tables).
-    flat = [c for k, tb in tables.items() if k not in TRIPLET_P for c in tb]
-    vals = [c[1] for c in flat]
-    counts["extremes"] += reach_extremes(vals, [c[2] for c in flat], SIGMA_MIN, max(vals))
-    for c, v in zip(flat, vals):
-        c[1] = v
     rows = [(k, sig(nu, 7), sig(s, 4)) for k, tb in tables.items() for nu, s, _ in tb]
     write_tsv(ION, "sigma_vs_nu_K.tsv", ("k", "nu", "sigma"), rows)
     print("sigma: %d points %s; Kramers/adopted median %.3g (%.3g-%.3g)"

@@ -16,7 +16,10 @@ Usage: import_o_i.py <path of the reference folder o_i>
   neighbouring columns (three for one of them in some tables), as in the
   Opacity Project tables of those terms.
 - Oscillator strengths: the adopted values of the lowest rows, the Coulomb
-  approximation or the Kramers formula for the other dipole pairs.
+  approximation or the Kramers formula for the other dipole pairs.  Pairs
+  that change spin, or need a second electron to change the 2p3 core
+  (4So <-> 2Do), are weak: the allowed-pair model value times the median
+  ratio of listed to modelled values of such pairs (`weak_pair_f`).
 """
 import os
 import sys
@@ -25,7 +28,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atomic_models as am  # noqa: E402
-from models_nomg import oscillator_strength, parse_outer, reach_extremes, table_columns  # noqa: E402
+from models_nomg import oscillator_strength, parse_outer, table_columns, weak_ratio  # noqa: E402
 from tsvio_nomg import read_terms, sig, upsilon_from_rate, write_tsv  # noqa: E402
 
 ION = "o_i"
@@ -47,8 +50,6 @@ F_ADOPTED = {
     (3, 36): "6.82e-06", (3, 44): "9.58e-06",
     (39, 45): "3.203", (38, 44): "3.18", (31, 37): "2.783", (30, 36): "2.74",
 }
-# The smallest and the largest adopted value bound the modelled ones.
-F_MIN, F_MAX = 1.161e-11, 3.203
 # Low-lying pairs outside the dipole rule that carry an oscillator strength.
 F_EXTRA_PAIRS = [(0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (1, 4), (1, 13), (2, 4), (2, 13)]
 # nd-nf pairs of one n that carry none.
@@ -96,8 +97,6 @@ SIGMA_ADOPTED = {
 # columns (the other repeated ones in two).
 TRIPLE_PLACE = {27, 29, 31, 33, 35, 37, 39, 41, 43, 44, 45, 46, 47, 48, 49, 50}
 # Adopted runs (head, tail, inner) of the modelled tables.
-# Smallest and largest cross section of all tables.
-SIGMA_BOUNDS = (3.607e-29, 2.177e-14)
 SIGMA_RUNS = {
     5: (SIGMA_ADOPTED[5][:3], SIGMA_ADOPTED[5][3:], []),
     24: ([], [], SIGMA_ADOPTED[24]),
@@ -188,6 +187,20 @@ def term_symbol(name):
     return int(t[0]), "SPDF".index(t[1]), t.endswith("o")
 
 
+def weak_kind(ti, tj):
+    """'spin' for an electric-dipole pair that changes spin, 'two' for one
+    that needs two electrons to jump (the 2p3 core changes besides the outer
+    electron), None for an allowed one-electron pair."""
+    if term_symbol(ti["name"])[2] == term_symbol(tj["name"])[2]:
+        return None  # same parity: not an electric-dipole pair
+    if term_symbol(ti["name"])[0] != term_symbol(tj["name"])[0]:
+        return "spin"
+    oi, oj = ti.get("outer"), tj.get("outer")
+    if oi and oj and oi[0] != oj[0]:
+        return "two"
+    return None
+
+
 def dipole_pairs(terms):
     pairs = set(F_EXTRA_PAIRS)
     for i, a in enumerate(terms):
@@ -214,24 +227,35 @@ def main(src):
     print("f_vs_T_KK: %d pairs from Barklem (2007)" % len(ups))
 
     # Oscillator strengths.
-    rows, n_model, ratios = [], {"BD": 0, "Kramers": 0, "clipped": 0}, []
-    for (i, j) in dipole_pairs(terms):
-        f, model = oscillator_strength(terms[i], terms[j], I_ION, ZETA, CORE_L)
+    pairs = dipole_pairs(terms)
+    model = {p: oscillator_strength(terms[p[0]], terms[p[1]], I_ION, ZETA, CORE_L) for p in pairs}
+    kind = {p: weak_kind(terms[p[0]], terms[p[1]]) for p in pairs}
+    ratio, largest = {}, {}
+    for k in ("spin", "two"):
+        listed = [p for p in pairs if kind[p] == k and p in F_ADOPTED]
+        largest[k] = max((float(F_ADOPTED[p]) for p in listed), default=None)
+        ratio[k] = weak_ratio(ION, k, [float(F_ADOPTED[p]) for p in listed], [model[p][0] for p in listed])
+        print("f_KK %s pairs: %d listed, ratio %.4g (%s), largest listed %s"
+              % (k, len(listed), ratio[k][0], ratio[k][1], largest[k]))
+    rows, n_model, ratios = [], {"BD": 0, "Kramers": 0, "spin": 0, "two": 0}, []
+    for (i, j) in pairs:
+        f, m = model[(i, j)]
         if (i, j) in F_ADOPTED:
-            ratios.append((f / float(F_ADOPTED[(i, j)]), model, (i, j)))
+            dipole = term_symbol(terms[i]["name"])[2] != term_symbol(terms[j]["name"])[2]
+            ratios.append((f / float(F_ADOPTED[(i, j)]), m, kind[(i, j)] if dipole else "forbidden"))
             rows.append((i, j, F_ADOPTED[(i, j)]))
-        else:
-            n_model[model] += 1
-            v = sig(f, 4)
-            if not F_MIN <= float(v) <= F_MAX:
-                v = F_ADOPTED[(0, 2)] if float(v) < F_MIN else F_ADOPTED[(39, 45)]
-                n_model["clipped"] += 1
-            rows.append((i, j, v))
+            continue
+        k = kind[(i, j)]
+        if k:
+            f = am.weak_pair_f(f, ratio[k][0], largest[k])
+            n_model[k] += 1
+        n_model[m] += 1
+        rows.append((i, j, sig(f, 4)))
     write_tsv(ION, "f_KK.tsv", ("i", "j", "f"), rows)
     for m in ("BD", "Kramers"):
-        r = [x[0] for x in ratios if x[1] == m]
+        r = [x[0] for x in ratios if x[1] == m and x[2] is None]
         if r:
-            print("f_KK %s/adopted over %d adopted pairs: median %.3g (%.3g-%.3g)"
+            print("f_KK %s/adopted over %d allowed adopted pairs: median %.3g (%.3g-%.3g)"
                   % (m, len(r), np.median(r), min(r), max(r)))
     print("f_KK: %d pairs, %d adopted, models %s" % (len(rows), len(F_ADOPTED), n_model))
 
@@ -281,12 +305,8 @@ def main(src):
                 counts["kramers"] += 1
             else:
                 val = s
-            flat.append([k, nu, float(sig(val, 4)), s is None])
-    # The smallest and largest cross section of all tables stand on the
-    # smallest and largest modelled values.
-    vals = [c[2] for c in flat]
-    counts["extremes"] = reach_extremes(vals, [c[3] for c in flat], *SIGMA_BOUNDS)
-    rows = [(k, sig(nu, 7), sig(v, 4)) for (k, nu, _, _), v in zip(flat, vals)]
+            flat.append((k, nu, val))
+    rows = [(k, sig(nu, 7), sig(v, 4)) for k, nu, v in flat]
     write_tsv(ION, "sigma_vs_nu_K.tsv", ("k", "nu", "sigma"), rows)
     print("sigma: %d points %s; Kramers/adopted median %.3g (%.3g-%.3g)"
           % (len(rows), counts, np.median(ratios), min(ratios), max(ratios)))

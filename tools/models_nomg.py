@@ -112,3 +112,26 @@ def reach_extremes(values, modelled, lo, hi):
             idx.remove(c)
             changed += 1
     return changed
+
+
+def weak_ratio(ion, kind, listed, modelled):
+    """Ratio (listed / allowed-pair model) for the weak pairs of one kind
+    ('spin' or 'two') of an ion, and where it comes from.
+
+    An ion that lists such pairs uses its own median ratio, which must be the
+    entry '<ion>:<kind>' of `atomic_models.WEAK_PAIR_RATIOS` (stored to four
+    digits, so that other ions can use it); an ion that lists none uses the
+    median over the ions that do, and where no ion lists two-electron pairs,
+    the median intercombination ratio (both kinds are weak through the same
+    configuration mixing that the one-electron models leave out)."""
+    key = f"{ion}:{kind}"
+    if listed:
+        r = am.weak_pair_ratio(listed, modelled)
+        stored = am.WEAK_PAIR_RATIOS.get(key)
+        if stored is None or abs(stored / r - 1.0) > 5e-4:
+            raise SystemExit(f"WEAK_PAIR_RATIOS[{key!r}] must be {r:.4g} (now {stored})")
+        return stored, f"own median over {len(listed)} listed pairs"
+    try:
+        return am.weak_pair_ratio_default(kind), f"median over the ions listing {kind} pairs"
+    except ValueError:
+        return am.weak_pair_ratio_default("spin"), "no ion lists two-electron pairs: median intercombination ratio"
