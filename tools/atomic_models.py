@@ -420,11 +420,14 @@ def weak_pair_ratio(listed, modelled) -> float:
 
 
 def weak_pair_ratio_default(kind: str) -> float:
-    """Median over the ions that list weak pairs of this kind ("spin" or "two")."""
+    """Median over the ions that list weak pairs of this kind ("spin" or "two").
+
+    The ions' ratios span decades, so the median is taken of their logarithms
+    (with an even count, the geometric mean of the middle two)."""
     values = [v for k, v in WEAK_PAIR_RATIOS.items() if k.endswith(":" + kind)]
     if not values:
         raise ValueError(f"no ion lists weak pairs of kind {kind!r}")
-    return float(np.median(values))
+    return float(10.0 ** np.median(np.log10(values)))
 
 
 def weak_pair_f(model_f: float, ratio: float, largest_listed: float | None) -> float:
