@@ -397,7 +397,10 @@ def kramers_sigma_table(n_points: int, nu_first: float, nu_last: float, nu_th: f
 # per ion that lists such pairs: key "<ion>:spin" for intercombination pairs,
 # "<ion>:two" for two-electron jumps. Ions without listed pairs of a kind use
 # the median over the ions that list them (`weak_pair_ratio_default`).
-WEAK_PAIR_RATIOS: dict[str, float] = {}
+WEAK_PAIR_RATIOS: dict[str, float] = {
+    "fe_i:spin": 0.007781,   # 25 listed pairs
+    "fe_i:two": 0.001434,    # 12 listed pairs (two-electron, core-changing or l -> l +- 3)
+}
 
 
 def weak_pair_ratio(listed, modelled) -> float:
