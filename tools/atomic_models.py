@@ -398,8 +398,8 @@ def kramers_sigma_table(n_points: int, nu_first: float, nu_last: float, nu_th: f
 # "<ion>:two" for two-electron jumps. Ions without listed pairs of a kind use
 # the median over the ions that list them (`weak_pair_ratio_default`).
 WEAK_PAIR_RATIOS: dict[str, float] = {
-    "fe_i:spin": 0.007781,   # 25 listed pairs
-    "fe_i:two": 0.001434,    # 12 listed pairs (two-electron, core-changing or l -> l +- 3)
+    "fe_i:spin": 0.007675,   # 25 listed pairs
+    "fe_i:two": 0.001503,    # 13 listed pairs (two-electron, core-changing or l -> l +- 3)
 }
 
 

@@ -246,23 +246,37 @@ def multiplicities(k):
 
 
 def d_parent(k):
-    """(2S+1, L) of the 3d^n core: the parent term written after the 3d orbital, or the term
-    itself where every other electron sits in a closed 4s2 shell; None where the name leaves
-    it open."""
+    """(possible 2S+1, L) of the 3d^n core: the parent term written after the 3d orbital, the
+    term itself where every other electron sits in a closed 4s2 shell, or the L of the parent
+    written after a single 4s (an s electron adds no L; 2S+1 is one more or less); None where
+    the name leaves it open. A combined level s6D nl has the core 3d6 5D, 4F nl the core 4F."""
     name = NAMES[k]
     if name.startswith("_4F"):
-        return (4, 3)
+        return frozenset({4}), 3
+    if name.startswith("_s6D"):
+        return frozenset({5}), 2
     if not name.startswith("LS_"):
         return None
     comps = name.split("_")[2:-1]
     if not comps[0].startswith("3d"):
         return None
     if len(comps) > 1 and not com._ORBITAL.match(comps[1]):
-        return int(comps[1][0]), com.L_LETTERS.index(comps[1][1])
+        return frozenset({int(comps[1][0])}), com.L_LETTERS.index(comps[1][1])
     if all(c == "4s2" for c in comps[1:]):
         mult, L, _ = com.term_symbol(name)
-        return mult, L
+        return frozenset({mult}), L
+    if len(comps) > 2 and comps[1] == "4s" and not com._ORBITAL.match(comps[2]):
+        m = int(comps[2][0])
+        return frozenset({m - 1, m + 1}), com.L_LETTERS.index(comps[2][1])
     return None
+
+
+def same_core(i, j):
+    """Whether terms i and j can share their 3d^n core term: True or False, None if unknown."""
+    pi, pj = d_parent(i), d_parent(j)
+    if pi is None or pj is None:
+        return None
+    return pi[1] == pj[1] and bool(pi[0] & pj[0])
 
 
 def jump(i, j):
@@ -290,8 +304,7 @@ def ls_share(i, j, jp):
     out, into = jp
     if "3d" in (out, into) or not (NAMES[i].startswith("LS_") and NAMES[j].startswith("LS_")):
         return None
-    pi, pj = d_parent(i), d_parent(j)
-    if pi is None or pi != pj:
+    if not same_core(i, j):
         return None
     for k, moving in ((i, out), (j, into)):
         occ = dict(configuration(k))
@@ -299,29 +312,34 @@ def ls_share(i, j, jp):
         if any(o != "3d" and n and not (l_of(o) == 0) for o, n in occ.items()):
             return None
     L_i, L_j = com.term_symbol(NAMES[i])[1], com.term_symbol(NAMES[j])[1]
-    return mod.am.ls_multiplet_factor(pi[1], l_of(out), L_i, l_of(into), L_j)
+    return mod.am.ls_multiplet_factor(d_parent(i)[1], l_of(out), L_i, l_of(into), L_j)
+
+
+def changes_spin(i, j):
+    mi, mj = multiplicities(i), multiplicities(j)
+    return mi is not None and mj is not None and not mi & mj
+
+
+def needs_two_electrons(i, j):
+    """More than one electron moves, l changes by other than +-1, the 3d^n core term changes,
+    or the LS recoupling forbids the line; False where the names leave it open."""
+    jp = jump(i, j)
+    if jp is None:
+        return False
+    if jp is False or abs(l_of(jp[0]) - l_of(jp[1])) != 1:
+        return True
+    if "3d" not in jp and same_core(i, j) is False:
+        return True
+    return ls_share(i, j, jp) == 0.0
 
 
 def pair_kind(i, j):
-    """"spin" for a pair that must change spin, "two" for one that needs more than one
-    electron to jump, a change of l other than +-1, or a change of the 3d^n core term (or an
-    LS-forbidden recoupling), "allowed" otherwise (also where the names leave it open)."""
-    mi, mj = multiplicities(i), multiplicities(j)
-    if mi is not None and mj is not None and not mi & mj:
+    """"spin" for a pair that must change spin, "two" for a spin-conserving one that needs two
+    electrons (see needs_two_electrons), "allowed" otherwise (also where the names leave it
+    open)."""
+    if changes_spin(i, j):
         return "spin"
-    jp = jump(i, j)
-    if jp is None:
-        return "allowed"
-    if jp is False or abs(l_of(jp[0]) - l_of(jp[1])) != 1:
-        return "two"
-    out, into = jp
-    if "3d" not in jp:
-        pi, pj = d_parent(i), d_parent(j)
-        if pi is not None and pj is not None and pi != pj:
-            return "two"
-    if ls_share(i, j, jp) == 0.0:
-        return "two"
-    return "allowed"
+    return "two" if needs_two_electrons(i, j) else "allowed"
 
 
 def f_one_electron(E, i, j):
@@ -363,7 +381,8 @@ class FModel:
     """Oscillator strengths of the model: the allowed-pair value times one factor fitted to
     the published allowed pairs (median of published / model), and for a weak pair that value
     times the median ratio of the published weak pairs of its kind (at most ten times the
-    largest published value of that kind)."""
+    largest published value of that kind); a pair that changes spin and needs two electrons
+    takes the smaller of the two."""
 
     def __init__(self, E):
         self.E = E
@@ -378,10 +397,10 @@ class FModel:
                 [listed[p] for p in ps], [self.allowed(*p) for p in ps])
             self.largest[kind] = max(listed[p] for p in ps)
             self.counts[kind] = len(ps)
-            want = mod.am.WEAK_PAIR_RATIOS.get("fe_i:" + kind)
-            if want is None or abs(want / self.ratio[kind] - 1) > 1e-3:
-                raise RuntimeError(f"WEAK_PAIR_RATIOS['fe_i:{kind}'] should be "
-                                   f"{self.ratio[kind]:.4g}")
+        wrong = {k: f"{r:.4g}" for k, r in self.ratio.items()
+                 if abs(mod.am.WEAK_PAIR_RATIOS.get("fe_i:" + k, 0.0) / r - 1) > 1e-3}
+        if wrong:
+            raise RuntimeError(f"WEAK_PAIR_RATIOS of fe_i should be {wrong}")
 
     def one_electron(self, i, j):
         if (i, j) not in self.raw:
@@ -396,7 +415,10 @@ class FModel:
         f = self.allowed(i, j)
         if kind == "allowed":
             return f
-        return mod.am.weak_pair_f(f, self.ratio[kind], self.largest[kind])
+        weak = mod.am.weak_pair_f(f, self.ratio[kind], self.largest[kind])
+        if kind == "spin" and needs_two_electrons(i, j):   # the weaker rule holds
+            weak = min(weak, mod.am.weak_pair_f(f, self.ratio["two"], self.largest["two"]))
+        return weak
 
 
 def select_f_pairs(E, model):
