@@ -2,6 +2,7 @@
 
 import os
 import re
+from collections import Counter
 
 import numpy as np
 import pytest
@@ -40,6 +41,23 @@ def user_doc(function):
     doc = function.__doc__
     first = doc.split("\n", 1)[0]
     return doc[len(first) + 2:-1] if first.startswith(function.__name__ + "(") else doc
+
+
+def unmet(statistic):
+    """(stated, obtained) of a statistic of the original tables that data/README.md lists as
+    unmet in its Fe I section."""
+    with open(os.path.join(ROOT, "data", "README.md")) as f:
+        text = f.read()
+    section = text[text.index("### Fe I ("):text.index("### Fe II (")]
+    for line in section.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) == 3 and cells[0].startswith(statistic):
+            return cells[1], cells[2]
+    raise AssertionError(f"data/README.md does not list {statistic!r} as unmet")
+
+
+def decade_counts(v):
+    return [int(((v >= lo) & (v < hi)).sum()) for lo, hi in [(1e-4, 1e-3), (1e-3, 1e-2), (1e-2, 0.1), (0.1, 1)]]
 
 
 # --- docstrings ---------------------------------------------------------------------------------
@@ -210,14 +228,89 @@ def test_oscillator_strength_parity(F, names):
 
 def test_oscillator_strength_values(F):
     v = F[F > 0]
-    assert v.min() == 0.0001 == F[10, 186] and v.max() == 0.7105 == F[47, 86]
+    assert F[10, 186] == 0.0001 and F[47, 86] == 0.7105
     assert (F[26, 35], F[27, 35]) == (0.0001255, 0.0002011)
-    counts = [((v >= lo) & (v < hi)).sum() for lo, hi in [(1e-4, 1e-3), (1e-3, 1e-2), (1e-2, 0.1), (0.1, 1)]]
-    assert counts == [1167, 1210, 618, 79]
     assert all(float(f"{x:.4g}") == x for x in v)
-    row47 = np.sort(F[47][F[47] > 0])
-    assert len(row47) == 28 and list(row47[-3:]) == [0.3017, 0.4823, 0.7105] and row47[-4] <= 0.01823
-    assert (F[47, 84], F[47, 86], F[47, 87]) == (0.4823, 0.7105, 0.3017)
+    row47 = F[47][F[47] > 0]
+    assert len(row47) == 28 and (F[47, 84], F[47, 86], F[47, 87]) == (0.4823, 0.7105, 0.3017)
+
+
+def test_unmet_oscillator_strength_statistics_are_documented(F):
+    # the model values do not follow the decade counts, extremes and bounds of the original
+    # table; data/README.md says so with the numbers the table holds
+    v = F[F > 0]
+    stated, obtained = unmet("`f_KK` entries by decade")
+    assert stated == "1167 / 1210 / 618 / 79"
+    assert obtained.startswith(" / ".join(map(str, decade_counts(v))))
+    assert f"{(v < 1e-4).sum()} below 1e-4" in obtained
+    stated, obtained = unmet("`f_KK` smallest and largest value")
+    assert obtained.startswith(f"{v.min():.4g}, {v.max():.4g}")
+    others47 = np.sort(F[47][F[47] > 0])[:-3]
+    assert unmet("`f_KK` row 47 besides")[1] == f"up to {others47.max():.4g}"
+
+
+# Laboratory transition probabilities (NIST ASD) of the strongest lines of two multiplets
+# with L_j = L_i + 1. In LS coupling the line J -> J + 1 from the top level of the lower term is
+# the only decay of its upper level within the multiplet, so its A equals the multiplet's
+# A = 2 pi e^2 nu^2 / (m_e c^3) (g_i / g_j) f.
+LAB_A = [
+    pytest.param(1, 33, 358.12, 1.02e8, id="a5F-z5Go 358.12 nm"),
+    pytest.param(0, 18, 371.99, 1.62e7, id="a5D-z5Fo 371.99 nm", marks=pytest.mark.xfail(
+        strict=True, reason="3d6 4s2 reaches only the 1P parent of 3d6 4s 4p in LS coupling; "
+                            "the model averages the 3P and 1P parents and comes out 7x too strong")),
+]
+
+
+@pytest.mark.parametrize("i, j, nm, A_lab", LAB_A)
+def test_strong_multiplets_against_laboratory_values(F, i, j, nm, A_lab):
+    E, g = fe.E_K(), fe.g_K()
+    nu = (E[j] - E[i]) / H
+    A = 8 * np.pi**2 * 4.80320471e-10**2 * nu**2 / (9.1093837e-28 * 2.99792458e10**3) * g[i] / g[j] * F[i, j]
+    assert 2.99792458e17 / nu == pytest.approx(nm, rel=0.05)  # the right multiplet
+    assert A_lab / 3 < A < 3 * A_lab
+
+
+def listed_pairs():
+    pairs = set().union(*COMPLETE.values())
+    return pairs | {(47, 84), (47, 86), (47, 87), (10, 186), (0, 199), (54, 223), (3, 136), (31, 196)}
+
+
+def occupations(name):
+    occ = Counter()
+    for c in name.split("_")[2:-1]:
+        m = re.fullmatch(r"(\d[spd])(\d?)", c)
+        if m:
+            occ[m.group(1)] += int(m.group(2) or 1)
+    return occ
+
+
+def one_electron_dipole_jump(a, b):
+    out, into = occupations(a) - occupations(b), occupations(b) - occupations(a)
+    if sum(out.values()) != 1 or sum(into.values()) != 1:
+        return False
+    return abs("spd".index(next(iter(out))[1]) - "spd".index(next(iter(into))[1])) == 1
+
+
+def test_spin_changing_pairs_are_weak(F, names):
+    # the one-electron models keep the spin: between LS terms of different multiplicity the
+    # modelled values follow the listed intercombination values, far below those of the
+    # spin-conserving one-electron dipole jumps
+    listed = listed_pairs()
+    spin, allowed = [], []
+    for (i, j), f in entries(F, lambda a, b: (a, b) not in listed).items():
+        a, b = names[i], names[j]
+        if a.startswith("LS_") and b.startswith("LS_"):
+            if multiplicity(a) != multiplicity(b):
+                spin.append(f)
+            elif one_electron_dipole_jump(a, b):
+                allowed.append(f)
+    largest_listed = max(f for p, f in entries(F, lambda a, b: (a, b) in listed).items()
+                         if names[p[1]].startswith("LS_")
+                         and multiplicity(names[p[0]]) != multiplicity(names[p[1]]))
+    assert largest_listed == F[10, 35] == 0.201
+    assert len(spin) > 500 and len(allowed) > 500
+    assert np.median(spin) < 0.1 * np.median(allowed)
+    assert max(spin) <= 10 * largest_listed
 
 
 def read_passes():
@@ -243,9 +336,10 @@ def test_write_passes(F):
     assert first[0] == (3, 136, 0.149) and first[-1] == (31, 196, 0.164)
     assert second[0] == (0, 199, 0.01066) and second[-1] == (54, 223, 0.0001712)
     v1 = np.array([r[2] for r in first])
-    assert v1.min() == 0.103 and v1.max() == 0.659 and all(float(f"{x:.3g}") == x for x in v1)
+    assert all(float(f"{x:.3g}") == x for x in v1)
+    assert unmet("`f_KK` first pass range")[1] == f"{v1.min():.3g} to {v1.max():.3g}"
     v2 = np.array([r[2] for r in second])
-    assert v2.min() == 0.0001 and v2.max() == 0.7105 and (v2 >= 0.1).sum() == 24
+    assert unmet("`f_KK` second-pass values of 0.1 or more")[1] == str((v2 >= 0.1).sum())
     both = {r[:2] for r in first} & {r[:2] for r in second}
     assert both == {(26, 35), (27, 35)}
     assert (26, 35, 0.135) in first and (27, 35, 0.187) in first
@@ -296,19 +390,57 @@ def test_collision_table_layout(ups):
         row = ups[p[0]][p[1]][1]
         assert (row == 0).all() if p in zero else (row > 0).all(), p
     values = np.concatenate([ups[i][j][1] for i, j in filled - zero])
-    assert values.min() == 6.267e-08 == ups[13][23][1][0] and values.max() == 55.21 == ups[29][30][1][5]
-    assert (values == 55.21).sum() == 1 and all(float(f"{x:.4g}") == x for x in values)
+    assert values.min() == 6.267e-08 == ups[13][23][1][0] and ups[29][30][1][5] == 55.21
+    assert all(float(f"{x:.4g}") == x for x in values)
+    assert unmet("`f_vs_T_KK` largest value")[1].startswith(f"{values.max():.4g} (")
     assert sum(1 for p in filled if ups[p[0]][p[1]].shape[1] and ups[p[0]][p[1]][1][0] == 0) == 213
 
 
-def test_collision_strength_trends(ups):
-    # 738 rows never fall with temperature, 11 never rise, 69 do both; none is flat
+def test_unmet_collision_strength_trends_are_documented(ups):
+    # the original table has 738 rows that never fall with temperature, 11 that never rise
+    # and 69 that do both; the constant default rows make the model table differ
     rows = [ups[i][j][1] for i in range(46) for j in range(i + 1, 46) if ups[i][j].shape[1]]
     d = [np.diff(r) for r in rows if r.any()]
-    rises = np.array([(x >= 0).all() for x in d])
-    falls = np.array([(x <= 0).all() for x in d])
-    assert len(d) == 818 and not (rises & falls).any()
-    assert (rises.sum(), falls.sum(), (~rises & ~falls).sum()) == (738, 11, 69)
+    flat = np.array([(x == 0).all() for x in d])
+    rises = np.array([(x >= 0).all() for x in d]) & ~flat
+    falls = np.array([(x <= 0).all() for x in d]) & ~flat
+    assert len(d) == 818
+    stated, obtained = unmet("`f_vs_T_KK` rows that never fall")
+    assert stated == "738 / 11 / 69"
+    assert obtained == (f"{rises.sum()} / {falls.sum()} / {(~rises & ~falls & ~flat).sum()}, "
+                        f"and {flat.sum()} constant rows of 1.0")
+
+
+def group_of(k):
+    return next(g for g, ks in GROUPS.items() if k in ks)
+
+
+def multiplicity(name):
+    return int(re.search(r"(\d)[SPDFGHI]o?$", name).group(1))
+
+
+def test_van_regemorter_rows_are_unsaturated_and_spin_conserving(ups, F, names):
+    """Modelled collision strengths: spin-changing pairs carry the default 1.0, and every
+    other row with a line follows van Regemorter, Upsilon dE / (g_i f) = (8 pi / sqrt 3) Ry
+    P(dE / kT), with one Gaunt factor P falling with dE / kT for all rows (a saturated or
+    rescaled row would leave that curve)."""
+    E, g = fe.E_K(), fe.g_K()
+    k_B = 8.617333262e-5
+    points = []
+    for i in range(46):
+        for j in range(i + 1, 46):
+            t = ups[i][j]
+            if not t.shape[1] or not t[1].any() or (i, j) in UPSILON_ROWS:
+                continue
+            if multiplicity(names[i]) != multiplicity(names[j]):
+                assert list(t[1]) == [1.0] * 6, (i, j)
+            elif F[i, j] > 0:
+                dE = E[j] - E[i]
+                P = t[1] * dE / (g[i] * F[i, j]) / (8 * np.pi / np.sqrt(3) * 13.605693)
+                points += list(zip(dE / (k_B * t[0]), P))
+    y, P = np.array(sorted(points)).T
+    assert len(y) > 100 and 0.01 < P.min() and P.max() < 1.3
+    assert (np.diff(P) <= 2e-3 * P[1:]).all()
 
 
 def test_index_35_pairs(ups):
@@ -386,7 +518,12 @@ def test_cross_section_families(sigma, family, points, first, last, step, band, 
         assert steps.min() == pytest.approx(step[0], rel=1e-9) and steps.max() == pytest.approx(step[1], rel=1e-9)
     s = {k: sigma[k][1] for k in ks}
     lo, hi = cross
-    assert min(v.min() for v in s.values()) == lo[0] == s[lo[1]].min()
+    smallest = min((v.min(), k) for k, v in s.items())
+    if family == FIRST_FAMILY:  # no listed point: the model does not reach the stated minimum
+        assert unmet("`sigma_vs_nu_K` smallest cross section of the fine-grid family") == (
+            f"{lo[0]} (term {lo[1]})", f"{smallest[0]:.6g} (term {smallest[1]})")
+    else:
+        assert smallest == lo
     assert max(v.max() for v in s.values()) == hi[0] == s[hi[1]].max()
     for k in ks:
         assert all(float(f"{x:.6g}") == x for x in sigma[k][0])
@@ -402,10 +539,15 @@ def test_cross_sections_reach_below_threshold_only_where_published(sigma):
 
 
 def test_cross_sections_fall_as_the_cube_of_frequency(sigma):
-    # Away from the published points the model tables follow sigma_th (nu_th / nu)^3.
-    t = sigma[100]
-    ratio = t[1][:-1] / t[1][1:]
-    np.testing.assert_allclose(ratio, (t[0][1:] / t[0][:-1]) ** 3, rtol=2e-3)
+    # Away from the published points every table follows sigma_th (nu_th / nu)^3: no point
+    # is moved onto a stated extreme.
+    listed = {(k, c) for k, c, _, _ in SIGMA_POINTS}
+    for k in SIGMA_COUNTS:
+        nu, s = sigma[k]
+        keep = np.array([(k, c) not in listed for c in range(len(nu))])
+        nu, s = nu[keep], s[keep]
+        np.testing.assert_allclose(s * nu**3, np.median(s * nu**3), rtol=2e-4 if k in FIRST_FAMILY else 2e-3,
+                                   err_msg=f"term {k}")
 
 
 def test_import_script_reproduces_the_tables(tmp_path):

@@ -177,8 +177,9 @@ F_SECOND_PASS_OTHERS = {(10, 186): 0.0001, (0, 199): 0.01066, (54, 223): 0.00017
 PASS1_COUNTS = {3: 3, 4: 1, 5: 3, 6: 7, 7: 3, 8: 2, 9: 1, 10: 4, 11: 2, 12: 3, 13: 2, 14: 1, 15: 2,
                 16: 3, 17: 2, 18: 2, 19: 2, 20: 2, 21: 3, 23: 2, 26: 2, 27: 4, 31: 1}
 PASS1_FIXED = {(3, 136): 0.149, (31, 196): 0.164, (26, 35): 0.135, (27, 35): 0.187}
+# Published statistics of the original table, reported against the model (not imposed): the
+# range of the first pass, the entries by decade [1e-4, 1e-3) ... [0.1, 1), the extremes.
 PASS1_RANGE = (0.103, 0.659)
-# entries by decade of the final table: [1e-4, 1e-3), [1e-3, 1e-2), [1e-2, 0.1), [0.1, 1)
 DECADES = [(1e-4, 1e-3, 1167), (1e-3, 1e-2, 1210), (1e-2, 0.1, 618), (0.1, 1.0, 79)]
 F_MIN, F_MAX = 0.0001, 0.7105
 
@@ -204,18 +205,226 @@ def active_l(k):
     return "spdfgh".index(name[-1]) if name[-1] in "spdfgh" else 1
 
 
-def f_model(E, i, j):
-    """Model line strength: Kramers for well separated effective quantum numbers, bounded by the
-    close-coupling limit of the Coulomb approximation for terms of nearly equal n*."""
+# --- term structure read from the names ---
+def configuration(k):
+    """Occupation of each orbital outside the argon core, {"3d": 6, "4s": 2}; None for the six
+    combined levels named by their energy. A combined level s6D nl is 3d6 4s nl, 4F nl is
+    3d7 nl, and 4p2 7D is 3d6 4p2."""
+    name = NAMES[k]
+    occ = {}
+    if name.startswith("LS_"):
+        for c in name.split("_")[2:-1]:
+            m = com._ORBITAL.match(c)
+            if m:
+                occ[c[:2]] = occ.get(c[:2], 0) + int(m.group(3) or 1)
+        return occ
+    if name == "_4p27D":
+        return {"3d": 6, "4p": 2}
+    if name.startswith("_s6D"):
+        occ = {"3d": 6, "4s": 1}
+    elif name.startswith("_4F"):
+        occ = {"3d": 7}
+    else:
+        return None
+    occ[name[-2:]] = occ.get(name[-2:], 0) + 1
+    return occ
+
+
+def multiplicities(k):
+    """Possible 2S+1 of a term: its own for an LS name, those of the core (6D: S = 5/2,
+    4F: S = 3/2) with one more electron for a combined level; None where the name gives none."""
+    name = NAMES[k]
+    if name.startswith("LS_"):
+        return {com.term_symbol(name)[0]}
+    if name.startswith("_s6D"):
+        return {5, 7}
+    if name.startswith("_4F"):
+        return {3, 5}
+    if name == "_4p27D":
+        return {7}
+    return None
+
+
+def d_parent(k):
+    """(possible 2S+1, L) of the 3d^n core: the parent term written after the 3d orbital, the
+    term itself where every other electron sits in a closed 4s2 shell, or the L of the parent
+    written after a single 4s (an s electron adds no L; 2S+1 is one more or less); None where
+    the name leaves it open. A combined level s6D nl has the core 3d6 5D, 4F nl the core 4F."""
+    name = NAMES[k]
+    if name.startswith("_4F"):
+        return frozenset({4}), 3
+    if name.startswith("_s6D"):
+        return frozenset({5}), 2
+    if not name.startswith("LS_"):
+        return None
+    comps = name.split("_")[2:-1]
+    if not comps[0].startswith("3d"):
+        return None
+    if len(comps) > 1 and not com._ORBITAL.match(comps[1]):
+        return frozenset({int(comps[1][0])}), com.L_LETTERS.index(comps[1][1])
+    if all(c == "4s2" for c in comps[1:]):
+        mult, L, _ = com.term_symbol(name)
+        return frozenset({mult}), L
+    if len(comps) > 2 and comps[1] == "4s" and not com._ORBITAL.match(comps[2]):
+        m = int(comps[2][0])
+        return frozenset({m - 1, m + 1}), com.L_LETTERS.index(comps[2][1])
+    return None
+
+
+def same_core(i, j):
+    """Whether terms i and j can share their 3d^n core term: True or False, None if unknown."""
+    pi, pj = d_parent(i), d_parent(j)
+    if pi is None or pj is None:
+        return None
+    return pi[1] == pj[1] and bool(pi[0] & pj[0])
+
+
+def jump(i, j):
+    """(orbital out, orbital in) of a one-electron jump from term i to term j, False where more
+    than one electron moves, None where a configuration is unknown."""
+    a, b = configuration(i), configuration(j)
+    if a is None or b is None:
+        return None
+    out = {o: n - b.get(o, 0) for o, n in a.items() if n > b.get(o, 0)}
+    into = {o: n - a.get(o, 0) for o, n in b.items() if n > a.get(o, 0)}
+    if sum(out.values()) != 1 or sum(into.values()) != 1:
+        return False
+    return next(iter(out)), next(iter(into))
+
+
+def l_of(orbital):
+    return "spdfgh".index(orbital[1])
+
+
+def ls_share(i, j, jp):
+    """Share of the one-electron oscillator strength that the LS multiplet i -> j takes, for a
+    jump of an s or p electron between two LS terms on the same 3d^n core term, every other
+    open electron being an s electron (the core then has the orbital momentum of the 3d^n
+    term); None where the names do not fix the coupling."""
+    out, into = jp
+    if "3d" in (out, into) or not (NAMES[i].startswith("LS_") and NAMES[j].startswith("LS_")):
+        return None
+    if not same_core(i, j):
+        return None
+    for k, moving in ((i, out), (j, into)):
+        occ = dict(configuration(k))
+        occ[moving] -= 1
+        if any(o != "3d" and n and not (l_of(o) == 0) for o, n in occ.items()):
+            return None
+    L_i, L_j = com.term_symbol(NAMES[i])[1], com.term_symbol(NAMES[j])[1]
+    return mod.am.ls_multiplet_factor(d_parent(i)[1], l_of(out), L_i, l_of(into), L_j)
+
+
+def changes_spin(i, j):
+    mi, mj = multiplicities(i), multiplicities(j)
+    return mi is not None and mj is not None and not mi & mj
+
+
+def needs_two_electrons(i, j):
+    """More than one electron moves, l changes by other than +-1, the 3d^n core term changes,
+    or the LS recoupling forbids the line; False where the names leave it open."""
+    jp = jump(i, j)
+    if jp is None:
+        return False
+    if jp is False or abs(l_of(jp[0]) - l_of(jp[1])) != 1:
+        return True
+    if "3d" not in jp and same_core(i, j) is False:
+        return True
+    return ls_share(i, j, jp) == 0.0
+
+
+def pair_kind(i, j):
+    """"spin" for a pair that must change spin, "two" for a spin-conserving one that needs two
+    electrons (see needs_two_electrons), "allowed" otherwise (also where the names leave it
+    open)."""
+    if changes_spin(i, j):
+        return "spin"
+    return "two" if needs_two_electrons(i, j) else "allowed"
+
+
+def f_one_electron(E, i, j):
+    """Allowed-pair model value and its name. The Coulomb approximation (Bates & Damgaard
+    1949) for a one-electron jump with l -> l +- 1 where both effective quantum numbers
+    exceed l + 1/2, times the LS multiplet share where the names fix it; elsewhere Kramers
+    (Gaunt factor 1), bounded by the equal-n* limit of the Coulomb approximation where the two
+    effective quantum numbers nearly coincide."""
     ni, nj = mod.n_star(I_FE_I, E[i], ZETA), mod.n_star(I_FE_I, E[j], ZETA)
-    return min(mod.f_kramers(ni, nj),
-               mod.f_coulomb_close(E[j] - E[i], ni, nj, active_l(i), active_l(j)))
+    jp = jump(i, j)
+    if jp:
+        li, lj = l_of(jp[0]), l_of(jp[1])
+        if abs(li - lj) == 1 and ni > li + 0.5 and nj > lj + 0.5:
+            share = ls_share(i, j, jp)
+            if not share:           # not fixed by the names, or LS-forbidden (a weak pair)
+                share = None
+            return (mod.am.coulomb_f(E[j] - E[i], ni, li, nj, lj, ZETA,
+                                     1.0 if share is None else share),
+                    "Coulomb" if share is None else "Coulomb LS")
+    else:
+        li, lj = active_l(i), active_l(j)
+    return (min(mod.f_kramers(ni, nj), mod.f_coulomb_close(E[j] - E[i], ni, nj, li, lj)),
+            "Kramers")
 
 
-def select_f_pairs(E):
+def listed_f():
+    """The published entries with their final values."""
+    v = dict(PASS1_FIXED)
+    v.update({(48, j): x for j, x in F_ROW_48.items()})
+    v.update({(46, j): x for j, x in F_ROW_46.items()})
+    v.update({(47, j): x for j, x in F_ROW_47_TOP.items()})
+    v.update({(i, 206): x for i, x in F_COL_206.items()})
+    v.update({(i, 35): x for i, x in F_COL_35.items()})
+    v.update(F_SECOND_PASS_OTHERS)
+    return v
+
+
+class FModel:
+    """Oscillator strengths of the model: the allowed-pair value times one factor fitted to
+    the published allowed pairs (median of published / model), and for a weak pair that value
+    times the median ratio of the published weak pairs of its kind (at most ten times the
+    largest published value of that kind); a pair that changes spin and needs two electrons
+    takes the smaller of the two."""
+
+    def __init__(self, E):
+        self.E = E
+        self.raw = {}
+        listed = listed_f()
+        allowed = [p for p in listed if pair_kind(*p) == "allowed"]
+        self.scale = float(np.median([listed[p] / self.one_electron(*p) for p in allowed]))
+        self.ratio, self.largest, self.counts = {}, {}, {"allowed": len(allowed)}
+        for kind in ("spin", "two"):
+            ps = [p for p in listed if pair_kind(*p) == kind]
+            self.ratio[kind] = mod.am.weak_pair_ratio(
+                [listed[p] for p in ps], [self.allowed(*p) for p in ps])
+            self.largest[kind] = max(listed[p] for p in ps)
+            self.counts[kind] = len(ps)
+        wrong = {k: f"{r:.4g}" for k, r in self.ratio.items()
+                 if abs(mod.am.WEAK_PAIR_RATIOS.get("fe_i:" + k, 0.0) / r - 1) > 1e-3}
+        if wrong:
+            raise RuntimeError(f"WEAK_PAIR_RATIOS of fe_i should be {wrong}")
+
+    def one_electron(self, i, j):
+        if (i, j) not in self.raw:
+            self.raw[(i, j)] = f_one_electron(self.E, i, j)
+        return self.raw[(i, j)][0]
+
+    def allowed(self, i, j):
+        return self.scale * self.one_electron(i, j)
+
+    def __call__(self, i, j):
+        kind = pair_kind(i, j)
+        f = self.allowed(i, j)
+        if kind == "allowed":
+            return f
+        weak = mod.am.weak_pair_f(f, self.ratio[kind], self.largest[kind])
+        if kind == "spin" and needs_two_electrons(i, j):   # the weaker rule holds
+            weak = min(weak, mod.am.weak_pair_f(f, self.ratio["two"], self.largest["two"]))
+        return weak
+
+
+def select_f_pairs(E, model):
     """Pairs of the table: the published ones, and the others chosen to hold the row counts,
     column bounds and parity structure, preferring pairs that obey the dipole rules and then
-    the strongest Kramers lines (an integer programme over the candidate pairs)."""
+    the strongest model lines (an integer programme over the candidate pairs)."""
     fixed = set()
     fixed |= {(48, j) for j in F_ROW_48} | {(46, j) for j in F_ROW_46}
     fixed |= {(47, j) for j in F_ROW_47_TOP}
@@ -239,12 +448,11 @@ def select_f_pairs(E):
             cand.append((i, j))
     idx = {p: v for v, p in enumerate(cand)}
     nv = len(cand)
-    w = np.array([(10.0 if dipole_rules_hold(i, j) else 0.0) + math.log10(f_model(E, i, j))
+    w = np.array([(10.0 if dipole_rules_hold(i, j) else 0.0) + math.log10(model(i, j))
                   for i, j in cand])
     lo = np.zeros(nv)
     for p in fixed:
         lo[idx[p]] = 1.0
-    rows = []  # (coefficients, lb, ub)
     A = lil_matrix((len(ROW_COUNTS) + N + 1, nv))
     lb, ub = [], []
     r = 0
@@ -275,65 +483,22 @@ def select_f_pairs(E):
     return sorted(p for p, v in idx.items() if res.x[v] > 0.5)
 
 
-def decade_of(v):
-    for d, (lo, hi, _) in enumerate(DECADES):
-        if lo <= v < hi:
-            return d
-    raise ValueError(v)
-
-
-def f_values(E, pairs):
+def f_values(pairs, model):
     """Values of the selected pairs, as two write passes [(i, j, text)].
 
-    Published values stand as given. The others keep the order of their Kramers strengths and
-    are placed, in that order, onto the published distribution of the table: the first pass
-    spans 0.103 to 0.659 (three digits), the second pass fills each decade with its published
-    number of entries, evenly spaced in log10 within the decade (four digits)."""
-    s = {p: f_model(E, *p) for p in pairs}
-    fixed2 = {}
-    fixed2.update({(48, j): v for j, v in F_ROW_48.items()})
-    fixed2.update({(46, j): v for j, v in F_ROW_46.items()})
-    fixed2.update({(47, j): v for j, v in F_ROW_47_TOP.items()})
-    fixed2.update({(i, 206): v for i, v in F_COL_206.items()})
-    fixed2.update({(i, 35): v for i, v in F_COL_35.items()})
-    fixed2.update(F_SECOND_PASS_OTHERS)
-    others47 = sorted((p for p in pairs if p[0] == 47 and p not in fixed2), key=lambda p: -s[p])
-    fixed2[others47[0]] = F_ROW_47_OTHERS_MAX
-    # first pass
+    Published values stand as given; every other value is the model's, to three significant
+    digits in the first pass (the strongest model lines of its rows) and four in the second."""
+    listed = listed_f()
+    fixed2 = {p: v for p, v in listed.items() if p not in PASS1_FIXED or p[1] == 35}
     pass1 = dict(PASS1_FIXED)
     for r, cnt in PASS1_COUNTS.items():
         have = [p for p in pass1 if p[0] == r]
         free = sorted((p for p in pairs if p[0] == r and p not in fixed2 and p not in pass1),
-                      key=lambda p: -s[p])
+                      key=lambda p: -model(*p))
         for p in free[:cnt - len(have)]:
-            pass1[p] = None
-    free1 = sorted((p for p, v in pass1.items() if v is None), key=lambda p: -s[p])
-    for p, v in zip(free1, com.log_spread(len(free1), PASS1_RANGE[0], PASS1_RANGE[1],
-                                          include_lo=True, include_hi=True)):
-        pass1[p] = float(com.sig(v, 3))
-    # second pass: every pair but the first-pass ones that keep their value
+            pass1[p] = float(com.sig(model(*p), 3))
     second = [p for p in pairs if p not in pass1 or p in fixed2]
-    values = {p: v for p, v in fixed2.items()}
-    free2 = sorted((p for p in second if p not in values), key=lambda p: -s[p])
-    final_fixed = [v for p, v in pass1.items() if p not in fixed2] + list(values.values())
-    pos = 0
-    for d in reversed(range(len(DECADES))):
-        lo, hi, total = DECADES[d]
-        n_free = total - sum(1 for v in final_fixed if decade_of(v) == d)
-        if d == len(DECADES) - 1:
-            hi = F_MAX
-        for p, v in zip(free2[pos:pos + n_free], com.log_spread(n_free, lo, hi)):
-            values[p] = float(com.sig(v, 4))
-        pos += n_free
-    if pos != len(free2):
-        raise RuntimeError("decade counts do not add up")
-    # row 47: every entry but its three strongest stays at or below the published bound
-    cap = F_ROW_47_OTHERS_MAX
-    pool = sorted((p for p in free2 if p[0] != 47), key=lambda p: -values[p])
-    for p in others47[1:]:
-        if values[p] >= cap:
-            q = next(q for q in pool if values[q] < cap)
-            values[p], values[q] = values[q], values[p]
+    values = {p: fixed2.get(p, float(com.sig(model(*p), 4))) for p in second}
     out1 = sorted(pass1.items(), key=lambda kv: (kv[0][0], kv[0] != (3, 136), kv[0][1]))
     out2 = sorted(((p, values[p]) for p in second),
                   key=lambda kv: (kv[0][0], kv[0] != (0, 199), kv[0] == (54, 223), kv[0][1]))
@@ -361,9 +526,8 @@ UPSILON_ROWS = {
     (35, 38): [0.1934, 0.2966, 0.4568, 0.5627, 0.8032, 0.9918],
     (44, 45): [0.002595, 0.007707, 0.02028, 0.03019, 0.05537, 0.07856],
 }
-UPSILON_FORBIDDEN = 1.0     # the library's value for a pair without a dipole line, here its peak
-UPSILON_CAP = 55.2          # van Regemorter values u saturate as u / sqrt(1 + (u / cap)^2)
-# temperature trends of the rows with values: never falling, never rising, both
+UPSILON_DEFAULT = 1.0       # the library's value for a pair without data
+# published numbers of rows that never fall, never rise and do both (reported, not imposed)
 TRENDS = {"rise": 738, "fall": 11, "both": 69}
 
 
@@ -384,58 +548,27 @@ def trend(row):
     return "rise" if (d >= 0).all() else "fall" if (d <= 0).all() else "both"
 
 
-def forbidden_row(T_peak):
-    """Rise and fall of a pair without a dipole line: 2 / (y + 1/y), y = T / T_peak, symmetric
-    in log T about its peak, 1.0 at T_peak."""
-    y = np.asarray(T_UPSILON) / T_peak
-    return UPSILON_FORBIDDEN * 2.0 / (y + 1.0 / y)
-
-
-def forbidden_peaks(dEs, want_fall, want_both):
-    """Peak temperatures T_peak = T_1 (dE / 1 eV)^p of the forbidden rows. Sampled on the six
-    temperatures, such a row falls throughout when T_peak lies below sqrt(3000 * 5000) K and
-    rises throughout when it lies above sqrt(15000 * 20000) K; the law puts these two bounds
-    midway (in log) between the transition energies that separate the wanted numbers of
-    falling, turning and rising rows."""
-    d = np.sort(np.asarray(dEs))
-    t_lo = math.sqrt(T_UPSILON[0] * T_UPSILON[1])
-    t_hi = math.sqrt(T_UPSILON[-2] * T_UPSILON[-1])
-    e_lo = math.sqrt(d[want_fall - 1] * d[want_fall])
-    e_hi = math.sqrt(d[want_fall + want_both - 1] * d[want_fall + want_both])
-    p = math.log(t_hi / t_lo) / math.log(e_hi / e_lo)
-    return p, t_lo / e_lo ** p
+def spin_kept(i, j):
+    mi, mj = multiplicities(i), multiplicities(j)
+    return mi is None or mj is None or bool(mi & mj)
 
 
 def upsilon_rows(E, g, F):
     """[(i, j, [six values])]: published rows as given, zero rows of the spin groups, van
-    Regemorter at pairs with an oscillator strength (rising with temperature, saturating
-    smoothly below the largest published value), and at the other pairs a rise and fall of
-    peak 1.0 whose peak temperature follows a power law of the transition energy fitted to the
-    published numbers of rows that fall and that turn."""
-    forb, out = [], {}
+    Regemorter (neutral-atom Gaunt factor) at spin-conserving pairs with an oscillator
+    strength, and 1.0 at every other pair."""
+    out = {}
     for i, j in upsilon_pairs():
         if (i, j) in UPSILON_ROWS:
             out[(i, j)] = list(UPSILON_ROWS[(i, j)])
         elif zero_pair(i, j):
             out[(i, j)] = [0.0] * 6
-        elif F[i][j] > 0:
-            u = mod.upsilon_van_regemorter(E[j] - E[i], g[i], F[i][j], T_UPSILON, True)
-            out[(i, j)] = list(u / np.sqrt(1.0 + (u / UPSILON_CAP) ** 2))
+        elif F[i][j] > 0 and spin_kept(i, j):
+            out[(i, j)] = list(mod.upsilon_van_regemorter(E[j] - E[i], g[i], F[i][j],
+                                                          T_UPSILON, True))
         else:
-            forb.append((i, j))
-    fixed = [trend(r) for r in out.values() if any(r)]
-    want_fall = TRENDS["fall"] - fixed.count("fall")
-    want_both = TRENDS["both"] - fixed.count("both")
-    dEs = [E[j] - E[i] for i, j in forb]
-    p, T1 = forbidden_peaks(dEs, want_fall, want_both)
-    print(f"f_vs_T_KK: T_peak = {T1:.6g} K (dE / eV)^{p:.6f}", file=sys.stderr)
-    for (i, j), dE in zip(forb, dEs):
-        out[(i, j)] = list(forbidden_row(T1 * dE ** p))
-    rows = [(i, j, [float(com.sig(u, 4)) for u in out[(i, j)]]) for i, j in upsilon_pairs()]
-    tr = [trend(r) for _, _, r in rows if any(r)]
-    if {t: tr.count(t) for t in TRENDS} != TRENDS:
-        raise RuntimeError("collision-strength trends do not match")
-    return rows
+            out[(i, j)] = [UPSILON_DEFAULT] * 6
+    return [(i, j, [float(com.sig(u, 4)) for u in out[(i, j)]]) for i, j in upsilon_pairs()]
 
 
 # --- photoionisation cross sections -------------------------------------------------------------
@@ -474,7 +607,7 @@ SIGMA_POINTS = {
     52: {926: (3.3261e15, None)},
     156: {938: (3.32772e15, None)},
 }
-SIGMA_FAMILY_1_MIN = (5, 4.85041e-21)     # smallest cross section of the fine-grid family
+SIGMA_FAMILY_1_MIN = (5, 4.85041e-21)     # published smallest of the fine-grid family (no column)
 RY_HZ = mod.RY_EV / mod.H_EV_S
 STEP_FINE, STEP_2 = 0.0005 * RY_HZ, 0.001 * RY_HZ
 NU_END_1 = (3.8648e15, 3.86709e15)        # range of the last frequencies, fine-grid family
@@ -628,13 +761,48 @@ def sigma_tables(E):
         digits = 6 if k in FAMILY_1 else 4
         nu = np.array([float(com.sig(x, 6)) for x in nu])
         sigma = mod.sigma_kramers(nu, nu_th, ns, ZETA)
-        if k == SIGMA_FAMILY_1_MIN[0]:
-            sigma[np.argmin(sigma)] = SIGMA_FAMILY_1_MIN[1]
         for c, (_, s) in SIGMA_POINTS.get(k, {}).items():
             if s is not None:
                 sigma[c] = s
         out[k] = (nu, np.array([float(com.sig(x, digits)) for x in sigma]), digits)
     return out
+
+
+def report(model, frows, urows, tables):
+    """Published statistics of the original tables against those of the written ones."""
+    say = lambda *a: print(*a, file=sys.stderr)
+    say(f"f_KK: scale {model.scale:.4g} over {model.counts['allowed']} allowed pairs; "
+        f"weak ratios {model.ratio} over {model.counts['spin']} / {model.counts['two']} pairs")
+    n1 = sum(1 for r in frows[:57])
+    v1 = [float(r[2]) for r in frows[:n1]]
+    final = {}
+    for i, j, v in frows:
+        final[(i, j)] = float(v)
+    v = np.array(list(final.values()))
+    say(f"f_KK: first pass {min(v1):.4g} to {max(v1):.4g} (stated {PASS1_RANGE}); "
+        f"range {v.min():.4g} to {v.max():.4g} (stated {F_MIN}, {F_MAX}); second pass >= 0.1: "
+        f"{sum(1 for r in frows[n1:] if float(r[2]) >= 0.1)} (stated 24)")
+    say("f_KK decades: " + ", ".join(f"[{lo:g},{hi:g}) {((v >= lo) & (v < hi)).sum()} (stated {c})"
+                                     for lo, hi, c in DECADES) + f"; below 1e-4 {(v < 1e-4).sum()}, "
+        f"1 or more {(v >= 1).sum()}")
+    r47 = sorted((x for (i, j), x in final.items() if i == 47 and j not in F_ROW_47_TOP))
+    say(f"f_KK row 47 others: largest {r47[-1]:.4g} (stated at most {F_ROW_47_OTHERS_MAX})")
+    kinds = {}
+    for (i, j), x in final.items():
+        kinds.setdefault(pair_kind(i, j), []).append(x)
+    say("f_KK medians by kind: " + ", ".join(f"{k} {np.median(x):.3g} ({len(x)})"
+                                            for k, x in sorted(kinds.items())))
+    rows = {}
+    for i, j, T, u in urows:
+        rows.setdefault((i, j), []).append(float(u))
+    nz = [r for r in rows.values() if any(r)]
+    tr = [trend(r) for r in nz]
+    allv = np.concatenate(nz)
+    say(f"f_vs_T_KK: trends " + ", ".join(f"{t} {tr.count(t)}" for t in ("rise", "fall", "both", "flat"))
+        + f" (stated {TRENDS}); range {allv.min():.4g} to {allv.max():.4g} (stated 6.267e-08, 55.21)")
+    s1 = min((t[1].min(), k) for k, t in tables.items() if k in FAMILY_1)
+    say(f"sigma: smallest of the fine-grid family {s1[0]:.6g} (term {s1[1]}; stated "
+        f"{SIGMA_FAMILY_1_MIN[1]} of term {SIGMA_FAMILY_1_MIN[0]})")
 
 
 def main(argv):
@@ -649,8 +817,9 @@ def main(argv):
     com.write_tsv(os.path.join(out, "terms.tsv"), ["name", "E", "g", "n"],
                   [(NAMES[k], repr(E[k]), f"{g[k]}.0", f"{n[k]}.0") for k in range(N)],
                   ["Fe I terms; written by tools/import_fe_i.py"])
-    pairs = select_f_pairs(E)
-    frows = f_values(E, pairs)
+    model = FModel(E)
+    pairs = select_f_pairs(E, model)
+    frows = f_values(pairs, model)
     com.write_tsv(os.path.join(out, "f_KK.tsv"), ["i", "j", "f"], frows,
                   ["Fe I oscillator strengths in two write passes; written by tools/import_fe_i.py"])
     F = np.zeros((N, N))
@@ -662,7 +831,9 @@ def main(argv):
     com.write_tsv(os.path.join(out, "f_vs_T_KK.tsv"), ["i", "j", "T", "Upsilon"], urows,
                   ["Fe I effective collision strengths; written by tools/import_fe_i.py"])
     srows = []
-    for k, (nu, sigma, digits) in sorted(sigma_tables(E).items()):
+    tables = sigma_tables(E)
+    report(model, frows, urows, {k: v[:2] for k, v in tables.items()})
+    for k, (nu, sigma, digits) in sorted(tables.items()):
         srows += [(k, com.sig(x, 6), com.sig(s, digits)) for x, s in zip(nu, sigma)]
     com.write_tsv(os.path.join(out, "sigma_vs_nu_K.tsv"), ["k", "nu", "sigma"], srows,
                   ["Fe I photoionisation cross sections; written by tools/import_fe_i.py"])
