@@ -397,7 +397,12 @@ def kramers_sigma_table(n_points: int, nu_first: float, nu_last: float, nu_th: f
 # per ion that lists such pairs: key "<ion>:spin" for intercombination pairs,
 # "<ion>:two" for two-electron jumps. Ions without listed pairs of a kind use
 # the median over the ions that list them (`weak_pair_ratio_default`).
-WEAK_PAIR_RATIOS: dict[str, float] = {}
+WEAK_PAIR_RATIOS: dict[str, float] = {
+    # C I: 2p2 3P0 -> 6s, 8s, 9s and 7d 1Po1 against Kramers times the level share
+    "c_i:spin": 0.0504266,
+    # C II: 2s 2p2 2P3/2 -> 2p3 4So3/2 against Kramers times the level share
+    "c_ii:spin": 3.0726e-08,
+}
 
 
 def weak_pair_ratio(listed, modelled) -> float:
