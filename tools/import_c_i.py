@@ -15,7 +15,9 @@ listed in data/README.md; in short:
 - sigma_vs_nu_K.tsv: TOPbase tables of k <= 37; hydrogenic Kramers tables for
   the higher levels.
 - f_KK.tsv: listed values; CHIANTI multiplet sums for pairs among k <= 37;
-  Coulomb approximation (Bates & Damgaard 1949) or Kramers for the others, on
+  Coulomb approximation (Bates & Damgaard 1949) or Kramers for the other LS
+  electric-dipole pairs; intercombination, dL = 2 and two-electron pairs
+  Kramers times the weak-pair ratio of the listed intercombination values; on
   the pair set of electric-dipole transitions chosen by model strength.
 """
 

@@ -10,7 +10,8 @@ OUT_DIR defaults to data/c_ii. Sources per table are listed in data/README.md:
   the levels of a whole term); quantum-defect energies (zeta = 2) for the
   2s2 nl Rydberg levels above n = 4; the weights as tabulated.
 - f_KK.tsv: listed values; CHIANTI multiplet sums; Coulomb approximation or
-  Kramers for the others, on the electric-dipole pair set chosen by model
+  Kramers for the other LS electric-dipole pairs, Kramers times the weak-pair
+  ratio for the rest, on the electric-dipole pair set chosen by model
   strength.
 - f_vs_T_KK.tsv: listed rows; CHIANTI effective collision strengths (Burgess &
   Tully scaled, descaled on the grid and summed over the levels of each term
