@@ -210,7 +210,9 @@ def test_cross_section_ranges(sigma):
 @pytest.fixture(scope="module")
 def chianti():
     import import_c_ii as imp
-    return chianti_multiplets(shared_data("c_ii"), "chianti_c_2", imp.LEVEL_TO_K, c.E_K(), c.g_K())
+    folder = shared_data("c_ii")
+    imp.set_core_limit(imp.read_topbase(os.path.join(folder, "topbase_c_2_phot.dat")), list(c.E_K()))
+    return chianti_multiplets(folder, "chianti_c_2", imp.LEVEL_TO_K, c.E_K(), c.g_K())
 
 
 def test_published_oscillator_strengths_take_precedence(chianti):

@@ -104,6 +104,8 @@ def parse(name):
 
 
 INFO = [parse(n) for n in NAMES]
+for _p in INFO:
+    _p["core3Po"] = _p["core"][:3] == ("2s", "2p", "3Po")
 for _p in INFO:  # parity of the runs of configurations: that of their first l
     if _p["odd"] is None:
         _p["odd"] = bool(_p["l"] % 2)
@@ -253,12 +255,49 @@ def j_allowed(i, j):
     return not (a["g2J"] is not None and b["g2J"] is not None and abs(a["g2J"] - b["g2J"]) > 2)
 
 
+# Limit of the 2s 2p(3Po) nl terms, C III 2s 2p 3Po (eV above the C II ground
+# term): the mean of E_k + threshold over the TOPbase blocks of the quartets
+# 2s 2p(3Po) 3s 4Po, 3p 4D, 3p 4S and 3p 4P, which ionise to that core.
+CORE_BLOCKS = (22, 33, 74, 40)
+CORE_LIMIT = None
+
+
+def set_core_limit(blocks, E):
+    global CORE_LIMIT
+    threshold = {lev: th for lev, th, _ in blocks}
+    CORE_LIMIT = sum(E[BLOCK_TO_K[lev][0]] + threshold[lev] for lev in CORE_BLOCKS) / len(CORE_BLOCKS)
+    return CORE_LIMIT
+
+
+def n_stars(i, j, E):
+    """Effective quantum numbers of the pair: from the C III 2s 2p 3Po limit when
+    both terms are 2s 2p(3Po) nl, else from the C III ground (the ionisation
+    energy)."""
+    limit = I_CII
+    if INFO[i]["core3Po"] and INFO[j]["core3Po"]:
+        if CORE_LIMIT is None:
+            raise RuntimeError("set_core_limit has not been called")
+        limit = CORE_LIMIT
+    return am.effective_n(limit, E[i], ZETA), am.effective_n(limit, E[j], ZETA)
+
+
+def same_core(i, j):
+    """One outer electron on the same core: 2s2 (L = 0) or 2s 2p 3Po (L = 1)."""
+    a, b = INFO[i], INFO[j]
+    if a["rydberg"] and b["rydberg"]:
+        return 0
+    if a["core3Po"] and b["core3Po"]:
+        return 1
+    return None
+
+
 def angular(i, j):
     a, b = INFO[i], INFO[j]
     if a["L"] is None or b["L"] is None:
         return 1.0
-    # one electron outside the closed 2s2 shell (core L = 0)
-    share = am.ls_multiplet_factor(0, a["l"], a["L"], b["l"], b["L"]) if a["rydberg"] and b["rydberg"] else 1.0
+    # one electron outside an unchanged core (2s2: L = 0; 2s 2p 3Po: L = 1)
+    L_core = same_core(i, j)
+    share = am.ls_multiplet_factor(L_core, a["l"], a["L"], b["l"], b["L"]) if L_core is not None else 1.0
     if a["g2J"] is not None and b["g2J"] is not None:
         share *= am.ls_level_factor((a["S2"] - 1) / 2, a["L"], (a["g2J"] - 1) / 2, b["L"], (b["g2J"] - 1) / 2)
     elif a["g2J"] is None and b["g2J"] is not None:
@@ -267,10 +306,10 @@ def angular(i, j):
 
 
 def model_f(i, j, E):
-    """Coulomb approximation where it applies to both electrons (2s2 nl levels;
-    a combined run of 2s2 nl levels takes the l of its first member that the
-    jump reaches), else Kramers."""
-    ns_i, ns_j = am.effective_n(I_CII, E[i], ZETA), am.effective_n(I_CII, E[j], ZETA)
+    """Coulomb approximation where it applies to both electrons (one electron
+    on the same core, 2s2 or 2s 2p 3Po; a combined run of 2s2 nl levels takes
+    the l of its first member that the jump reaches), else Kramers."""
+    ns_i, ns_j = n_stars(i, j, E)
     a, b = INFO[i], INFO[j]
     share = angular(i, j)
     link = run_link(i, j)
@@ -281,7 +320,7 @@ def model_f(i, j, E):
         ns_i = float(a["n"])
     if is_run(j):
         ns_j = float(b["n"])
-    if a["rydberg"] and b["rydberg"] and link is not None and abs(link[0] - link[1]) == 1 \
+    if same_core(i, j) is not None and link is not None and abs(link[0] - link[1]) == 1 \
             and am.bates_damgaard_applicable(ns_i, link[0]) \
             and am.bates_damgaard_applicable(ns_j, link[1]):
         return am.coulomb_f(E[j] - E[i], ns_i, link[0], ns_j, link[1], ZETA, share), "Coulomb"
@@ -313,7 +352,7 @@ F_SPIN_LISTED = [(7, 10)]
 
 def kramers_share_f(i, j, E):
     """Kramers f times the upper level's share of its term (no LS share exists)."""
-    ns_i, ns_j = am.effective_n(I_CII, E[i], ZETA), am.effective_n(I_CII, E[j], ZETA)
+    ns_i, ns_j = n_stars(i, j, E)
     b = INFO[j]
     share = 1.0
     if b["L"] is not None and b["g2J"] is not None:
@@ -551,6 +590,7 @@ def main(argv):
     chianti = chianti_f(read_wgfa(os.path.join(src, "chianti_c_2.wgfa")))
     blocks = read_topbase(os.path.join(src, "topbase_c_2_phot.dat"))
     E, E_src = energies(levels)
+    set_core_limit(blocks, E)
     E_text = [E_GIVEN[k] if s == "given" else repr(float(f"{E[k]:.15g}")) for k, s in enumerate(E_src)]
     write(os.path.join(out, "terms.tsv"), ["name", "E", "g"],
           [(NAMES[k], E_text[k], G_K[k]) for k in range(77)])
