@@ -228,11 +228,14 @@ def test_allowed_pair_model_against_chianti_a_values(chianti):
     # evaluated where CHIANTI has one
     import import_c_ii as imp
     E, g, f = list(c.E_K()), c.g_K(), c.f_KK()
-    ratios = [a_value(imp.model_f(i, j, E)[0], E[i], E[j], g[i], g[j]) / A
+    ratios = {(i, j): a_value(imp.model_f(i, j, E)[0], E[i], E[j], g[i], g[j]) / A
               for (i, j), (_, A) in chianti.items()
-              if f[i, j] and (i, j) not in F_LISTED and imp.is_dipole(i, j)]
+              if f[i, j] and (i, j) not in F_LISTED and imp.is_dipole(i, j)}
     assert len(ratios) > 50
-    assert 1 / 3 < np.median(ratios) < 3
+    assert 1 / 3 < np.median(list(ratios.values())) < 3
+    # jumps on the excited 2s 2p 3Po core count n* from that core's limit
+    core = [r for (i, j), r in ratios.items() if imp.INFO[i]["core3Po"] and imp.INFO[j]["core3Po"]]
+    assert len(core) > 20 and 1 / 3 < np.median(core) < 3
 
 
 def test_modelled_spin_changing_pairs_stay_weak(chianti):
