@@ -54,3 +54,55 @@ def cooling_source():
         if path and os.path.isdir(path):
             return path
     pytest.skip("the Gnat & Ferland (2012) tables are not at hand")
+
+
+def shared_data(ion):
+    """The reference tables of one ion in the shared folder beside the repository (or its work tree)."""
+    for up in ([".."], ["..", ".."]):
+        path = os.path.join(ROOT, *up, "shared", "data", ion)
+        if os.path.isdir(path):
+            return path
+    pytest.skip("reference data not present")
+
+
+def unmet_statistics(ion):
+    """The "Unmet stated statistics" list of the ion's section of data/README.md, as one string."""
+    with open(os.path.join(ROOT, "data", "README.md")) as fh:
+        text = fh.read()
+    section = text[text.index(f"(`{ion}`)"):]
+    section = section[: section.find("\n### ")]
+    start = section.index("Unmet stated statistics (stated against obtained):")
+    return " ".join(section[start:].split("\n\n", 1)[0].split())
+
+
+def chianti_multiplets(folder, stem, level_to_k, E_K, g_K):
+    """Term pair (i, j) -> (f, A) of the electric-dipole lines of a CHIANTI .wgfa file:
+    f = sum of gf over the level pairs / g_i, A = sum over the upper levels of
+    (2J + 1) A / g_j (s-1). Only level pairs whose terms keep CHIANTI's order of energies."""
+    J = {}
+    with open(os.path.join(folder, stem + ".elvlc")) as fh:
+        for line in fh:
+            p = line.split()
+            if not p or p[0] == "-1":
+                break
+            J[int(p[0])] = float(p[-3])
+    gf, gA = {}, {}
+    with open(os.path.join(folder, stem + ".wgfa")) as fh:
+        for line in fh:
+            if line.strip() == "-1":
+                break
+            lo, up, g, A = int(line[0:5]), int(line[5:10]), float(line[25:40]), float(line[40:55])
+            if g <= 0 or lo not in level_to_k or up not in level_to_k:
+                continue
+            i, j = level_to_k[lo], level_to_k[up]
+            if i == j or not E_K[i] < E_K[j]:
+                continue
+            gf[(i, j)] = gf.get((i, j), 0.0) + g
+            gA[(i, j)] = gA.get((i, j), 0.0) + (2 * J[up] + 1) * A
+    return {p: (gf[p] / g_K[p[0]], gA[p] / g_K[p[1]]) for p in gf}
+
+
+def a_value(f, E_i, E_j, g_i, g_j):
+    """Spontaneous emission rate (s-1) of the absorption oscillator strength f: 6.6702e15 g_i f / (g_j lambda^2), lambda in A."""
+    wavelength = 12398.419843320026 / (E_j - E_i)
+    return 6.6702e15 * g_i / g_j * f / wavelength**2

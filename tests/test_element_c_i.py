@@ -11,6 +11,10 @@ import pytest
 
 import plovis
 
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from helpers import a_value, chianti_multiplets, shared_data, unmet_statistics  # noqa: E402
+
 c = plovis.element.c_i
 I_CI = 11.2601823623863
 
@@ -244,7 +248,10 @@ def test_oscillator_strength_structure():
     assert unused == {5, 70, 86, 88, 92, 110, 114, 125, 132, 133, 136, 140, 142}
     values = f[f != 0]
     assert (values > 0).all()
-    assert values.min() == f[2, 124] == 5.5e-07 and values.max() == f[97, 108] == 2.13
+    assert values.max() == f[97, 108] == 2.13 and f[2, 124] == 5.5e-07
+    # the stated smallest value is undercut by a published one, and documented so
+    unmet = unmet_statistics("c_i")
+    assert values.min() < 5.5e-07 and "5.5e-07" in unmet and f"{values.min():.3g}" in unmet
     assert {j: f[0, j] for j in np.flatnonzero(f[0])} == F_ROW0
 
 
@@ -252,6 +259,46 @@ def test_oscillator_and_collision_tables_share_230_pairs(upsilon):
     f = c.f_KK()
     shared = [(i, j) for i, j in zip(*np.nonzero(f)) if upsilon[i][j].shape[1]]
     assert len(shared) == 230
+
+
+# Oscillator strengths against CHIANTI (Zatsarinny 2014 via chianti_c_1.wgfa)
+
+F_LISTED = {(0, j) for j in F_ROW0} | {(2, 124), (97, 108)}
+
+
+@pytest.fixture(scope="module")
+def chianti():
+    import import_c_i as imp
+    return chianti_multiplets(shared_data("c_i"), "chianti_c_1", imp.LEVEL_TO_K, c.E_K(), c.g_K())
+
+
+def test_published_oscillator_strengths_take_precedence(chianti):
+    f = c.f_KK()
+    covered = [p for p in zip(*np.nonzero(f)) if p in chianti and p not in F_LISTED]
+    assert len(covered) > 100
+    for p in covered:
+        assert f[p] == pytest.approx(chianti[p][0], rel=5e-3), p
+
+
+def test_allowed_pair_model_against_chianti_a_values(chianti):
+    # the model that fills the LS-allowed pairs without a published value,
+    # evaluated where CHIANTI has one
+    import import_c_i as imp
+    E, g, f = list(c.E_K()), c.g_K(), c.f_KK()
+    ratios = [a_value(imp.model_f(i, j, E)[0], E[i], E[j], g[i], g[j]) / A
+              for (i, j), (_, A) in chianti.items()
+              if f[i, j] and (i, j) not in F_LISTED and imp.allowed(i, j)]
+    assert len(ratios) > 50
+    assert 1 / 3 < np.median(ratios) < 3
+
+
+def test_modelled_spin_changing_pairs_stay_weak(chianti):
+    import import_c_i as imp
+    f = c.f_KK()
+    largest_listed = max(F_ROW0[j] for j in (85, 130, 135, 150))  # row 0 to 1Po1 levels
+    spin = [(i, j) for i, j in zip(*np.nonzero(f)) if (i, j) not in F_LISTED and (i, j) not in chianti
+            and None not in (imp.outer(i)[3], imp.outer(j)[3]) and imp.outer(i)[3] != imp.outer(j)[3]]
+    assert spin and max(f[p] for p in spin) <= 10 * largest_listed * (1 + 1e-12)
 
 
 # Photoionisation cross sections

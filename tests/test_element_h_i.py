@@ -15,6 +15,7 @@ DOPPLER = h.oscillator_strengths_doppler
 STARK = h.oscillator_strengths_stark
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
+from helpers import shared_data  # noqa: E402
 
 E_K = [0.0, 10.198830319537477, 12.087506215813217, 12.748539388262216, 13.05450241198387,
        13.220705128239013, 13.320919225857136, 13.385962029699083, 13.43055516026361,
@@ -136,6 +137,43 @@ def test_collision_strengths():
 @pytest.mark.parametrize("pair", sorted(UPSILON_ROWS))
 def test_listed_collision_strength_rows(pair):
     np.testing.assert_array_equal(h.f_vs_T_KK()[pair[0]][pair[1]][1], UPSILON_ROWS[pair])
+
+
+def chianti_upsilon(n, n2, T):
+    """n -> n2 effective collision strength at T from the CHIANTI H I file
+    (Anderson et al. 2002): Burgess & Tully scaled level values, CHIANTI's own
+    natural cubic spline in the scaled temperature, descaled, summed over levels."""
+    from scipy.interpolate import CubicSpline
+    folder = shared_data("h_i")
+    with open(os.path.join(folder, "chianti_h_1.elvlc")) as fh:
+        rows = [line.split() for line in fh]
+    n_of = {int(r[0]): int(r[1][:-1]) for r in rows[: next(k for k, r in enumerate(rows) if r[0] == "-1")]}
+    with open(os.path.join(folder, "chianti_h_1.scups")) as fh:
+        lines = fh.read().splitlines()
+    total, count = 0.0, 0
+    for k in range(0, lines.index("-1"), 3):
+        l1, l2, dE, _, _, _, kind, C = lines[k].split()
+        if (n_of[int(l1)], n_of[int(l2)]) != (n, n2):
+            continue
+        dE, C = float(dE), float(C)
+        x_nodes, y_nodes = (np.array(lines[k + m].split(), float) for m in (1, 2))
+        u = T / 157887.5 / dE
+        x = 1 - math.log(C) / math.log(u + C) if kind == "1" else u / (u + C)
+        y = float(CubicSpline(x_nodes, y_nodes, bc_type="natural")(x))
+        total += y * math.log(u + math.e) if kind == "1" else y
+        count += 1
+    assert count == 2 * n2 - 1  # 1s to every fine-structure level of n2
+    return total
+
+
+@pytest.mark.parametrize("n2", [4, 5])
+def test_collision_rates_against_chianti(n2):
+    g, E = h.g_K(), h.E_K()
+    for T in (5000.0, 20000.0, 80000.0):
+        expected = 8.62913210858377e-6 * 1e3 / math.sqrt(T) / g[0] * chianti_upsilon(1, n2, T) \
+            * math.exp(-E[n2 - 1] / (8.617333262e-5 * T))
+        R = plovis.transition.collisional_excitation.R_KK(T, 1e3, g, E, h.f_vs_T_KK())
+        assert R[0, n2 - 1] == pytest.approx(expected, rel=0.02)
 
 
 def user_doc(function):

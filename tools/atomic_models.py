@@ -410,6 +410,10 @@ WEAK_PAIR_RATIOS: dict[str, float] = {
     "mg_i:spin": 4.897e-07,  # 3s2 1S -> 3s3p 3P (three levels), Kramers
     "fe_i:spin": 0.007675,   # 25 listed pairs
     "fe_i:two": 0.001503,    # 13 listed pairs (two-electron, core-changing or l -> l +- 3)
+    # C I: 2p2 3P0 -> 6s, 8s, 9s and 7d 1Po1 against Kramers times the level share
+    "c_i:spin": 0.0504266,
+    # C II: 2s 2p2 2P3/2 -> 2p3 4So3/2 against Kramers times the level share
+    "c_ii:spin": 3.0726e-08,
 }
 
 

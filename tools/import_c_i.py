@@ -15,7 +15,9 @@ listed in data/README.md; in short:
 - sigma_vs_nu_K.tsv: TOPbase tables of k <= 37; hydrogenic Kramers tables for
   the higher levels.
 - f_KK.tsv: listed values; CHIANTI multiplet sums for pairs among k <= 37;
-  Coulomb approximation (Bates & Damgaard 1949) or Kramers for the others, on
+  Coulomb approximation (Bates & Damgaard 1949) or Kramers for the other LS
+  electric-dipole pairs; intercombination, dL = 2 and two-electron pairs
+  Kramers times the weak-pair ratio of the listed intercombination values; on
   the pair set of electric-dipole transitions chosen by model strength.
 """
 
@@ -166,6 +168,31 @@ def read_scups(path):
         out[(l1, l2)] = (dE, typ, C, x, y)
         i += 3
     return out
+
+
+def descale_upsilon(T, dE, typ, C, x, y):
+    """Effective collision strength at temperature T (K) from Burgess & Tully
+    (1992) scaled values: the scaled temperature of T for the transition type,
+    a shape-preserving cubic (Fritsch & Carlson 1980) through the nodes (x, y),
+    then the type's descaling. dE is the transition energy in Ry
+    (kT/dE = T / 157887.5 K / dE). CHIANTI's natural spline would undershoot
+    to negative values between steep nodes of weak transitions."""
+    from scipy.interpolate import PchipInterpolator
+    kt = T / 157887.5 / dE
+    if typ in (1, 4):
+        xs = 1.0 - math.log(C) / math.log(kt + C)
+    elif typ in (2, 3):
+        xs = kt / (kt + C)
+    else:
+        raise SystemExit(f"unexpected scaling type {typ}")
+    ys = float(PchipInterpolator(x, y)(xs))
+    if typ == 1:
+        return ys * math.log(kt + math.e)
+    if typ == 3:
+        return ys / (kt + 1.0)
+    if typ == 4:
+        return ys * math.log(kt + C)
+    return ys
 
 
 def read_topbase(path):
@@ -336,7 +363,8 @@ F_GIVEN = {
     (0, 150): "0.000225", (0, 153): "0.00084", (0, 156): "0.05922",
     (2, 124): "5.5e-07", (97, 108): "2.13",
 }
-F_MIN, F_MAX = 5.5e-07, 2.13
+# Listed intercombination values (row 0: 2p2 3P0 -> ns, nd 1Po1).
+F_SPIN_LISTED = [(0, 85), (0, 130), (0, 135), (0, 150)]
 
 # Combined levels: (n, l or None, parity odd?, spin multiplicity or None) of the
 # configurations they gather (nf levels of 2s2 2p nf; the four superlevels).
@@ -389,15 +417,20 @@ def angular(i, j):
 
 
 def model_f(i, j, E):
-    """Coulomb approximation where it applies to both electrons, else Kramers."""
+    """Coulomb approximation where it applies to both electrons (2s2 2p nl
+    levels and the combined 2s2 2p nf levels), else Kramers."""
     ns_i, ns_j = am.effective_n(I_CI, E[i]), am.effective_n(I_CI, E[j])
-    a, b = INFO[i], INFO[j]
     share = angular(i, j)
-    if a is not None and b is not None and a["cfg"][:2] == ("2s2", "2p") \
-            and b["cfg"][:2] == ("2s2", "2p") and abs(a["l"] - b["l"]) == 1 \
-            and am.bates_damgaard_applicable(ns_i, a["l"]) \
-            and am.bates_damgaard_applicable(ns_j, b["l"]):
-        return am.coulomb_f(E[j] - E[i], ns_i, a["l"], ns_j, b["l"], angular=share), "Coulomb"
+
+    def rydberg(k):
+        p = INFO[k]
+        return p["cfg"][:2] == ("2s2", "2p") if p is not None else COMBINED[k][1] is not None
+
+    l_i, l_j = outer(i)[1], outer(j)[1]
+    if rydberg(i) and rydberg(j) and abs(l_i - l_j) == 1 \
+            and am.bates_damgaard_applicable(ns_i, l_i) \
+            and am.bates_damgaard_applicable(ns_j, l_j):
+        return am.coulomb_f(E[j] - E[i], ns_i, l_i, ns_j, l_j, angular=share), "Coulomb"
     return am.kramers_f(ns_i, ns_j) * share, "Kramers"
 
 
@@ -435,13 +468,63 @@ def kramers_share_f(i, j, E):
     return am.kramers_f(ns_i, ns_j) * share
 
 
+def two_electron(i, j):
+    """2s 2p3 combines with 2s2 2p nl (nl != 2p) only by two electrons jumping."""
+    a, b = INFO[i], INFO[j]
+    if a is None or b is None:
+        return False
+    inner = (a["cfg"] == ("2s", "2p3")) != (b["cfg"] == ("2s", "2p3"))
+    return inner and {a["cfg"], b["cfg"]} != {("2s", "2p3"), ("2s2", "2p2")}
+
+
+def weak_kind(i, j):
+    """Kind of a parity- and J-allowed pair outside the LS rules: "two" for a
+    spin-conserving two-electron jump, "spin" for the others (intercombination
+    and dL = 2 lines, both fed by the spin-orbit mixing of intermediate
+    coupling)."""
+    a, b = outer(i), outer(j)
+    if a[3] is not None and b[3] is not None and a[3] != b[3]:
+        return "spin"
+    return "two" if two_electron(i, j) else "spin"
+
+
+def spin_ratio(E):
+    """Median listed / allowed-pair model over the listed intercombination pairs."""
+    return am.weak_pair_ratio([float(F_GIVEN[p]) for p in F_SPIN_LISTED],
+                              [kramers_share_f(*p, E) for p in F_SPIN_LISTED])
+
+
+def weak_ratios(E):
+    """Ratio per kind: the stored C I value for intercombination pairs (checked
+    against the listed pairs); for two-electron jumps, which C I does not list,
+    the median over the ions that list them, else the C I intercombination
+    ratio (both borrow their strength from configuration or spin mixing)."""
+    stored = am.WEAK_PAIR_RATIOS["c_i:spin"]
+    if abs(spin_ratio(E) / stored - 1) > 1e-5:
+        raise SystemExit(f"c_i:spin is {spin_ratio(E):.6g}, atomic_models holds {stored}")
+    try:
+        two = am.weak_pair_ratio_default("two")
+    except ValueError:
+        two = stored
+    return {"spin": stored, "two": two}
+
+
+def weak_f(i, j, E, ratios):
+    """Weak-pair value: Kramers (times the upper level share) times the ion's
+    ratio of its kind, at most 10 times the largest listed value of that kind."""
+    kind = weak_kind(i, j)
+    cap = max(float(F_GIVEN[p]) for p in F_SPIN_LISTED) if kind == "spin" else None
+    return am.weak_pair_f(kramers_share_f(i, j, E), ratios[kind], cap)
+
+
 def oscillator_strengths(E, chianti):
     """The set pairs with their value text and source.
 
     Candidates: i < j with E_i < E_j in the rows and columns that hold entries;
     first the pairs of the LS electric-dipole rules, then (second tier) the
     other parity-changing, J-allowed pairs. Values: listed, else CHIANTI, else
-    the model (Coulomb approximation or Kramers). The pair set is the
+    the model: Coulomb approximation or Kramers for LS-allowed pairs, the
+    weak-pair value (`weak_f`) for the others. The pair set is the
     selection of largest total model strength (tier first, then log f) that
     meets the counts of set entries per row, below/above term 37 and 58, the
     number shared with the collision table, and at least one entry in every
@@ -451,6 +534,7 @@ def oscillator_strengths(E, chianti):
     from scipy.optimize import LinearConstraint, milp
 
     collision = set((i, j) for i in range(38) for j in range(i + 1, 38)) | set(GRID_B_PAIRS)
+    ratios = weak_ratios(E)
     cands = []
     for i in sorted(F_ROWS):
         for j in sorted(F_COLS):
@@ -470,10 +554,8 @@ def oscillator_strengths(E, chianti):
             elif tier == 0:
                 f, src = model_f(i, j, E)
             else:
-                f, src = kramers_share_f(i, j, E), "Kramers"
+                f, src = weak_f(i, j, E, ratios), "Kramers x " + weak_kind(i, j) + " ratio"
             f = am.round_sig(f)
-            if not F_MIN < f < F_MAX:
-                continue
             cands.append((p, tier, f, src))
     n = len(cands)
     w = np.array([(10.0 if t == 0 else 0.0) + math.log10(f) for _, t, f, _ in cands])

@@ -2,17 +2,21 @@
 
 Usage: python tools/import_c_ii.py SOURCE_DIR [OUT_DIR]
 
-SOURCE_DIR holds chianti_c_2.elvlc, chianti_c_2.wgfa and topbase_c_2_phot.dat;
+SOURCE_DIR holds chianti_c_2.elvlc, chianti_c_2.wgfa, chianti_c_2_upsilon.dat and
+topbase_c_2_phot.dat;
 OUT_DIR defaults to data/c_ii. Sources per table are listed in data/README.md:
 
 - terms.tsv: listed energies; CHIANTI observed energies (weighted means over
   the levels of a whole term); quantum-defect energies (zeta = 2) for the
   2s2 nl Rydberg levels above n = 4; the weights as tabulated.
 - f_KK.tsv: listed values; CHIANTI multiplet sums; Coulomb approximation or
-  Kramers for the others, on the electric-dipole pair set chosen by model
+  Kramers for the other LS electric-dipole pairs, Kramers times the weak-pair
+  ratio for the rest, on the electric-dipole pair set chosen by model
   strength.
-- f_vs_T_KK.tsv: listed rows; van Regemorter (1962) with g = 0.2 for the
-  dipole-allowed pairs, 1.0 for the forbidden ones.
+- f_vs_T_KK.tsv: listed rows; CHIANTI effective collision strengths (Burgess &
+  Tully scaled, descaled on the grid and summed over the levels of each term
+  pair); van Regemorter (1962) with g = 0.2 for the other spin-conserving
+  dipole-allowed pairs, 1.0 for the rest.
 - sigma_vs_nu_K.tsv: TOPbase tables, one further point at the TOPbase
   threshold (Kramers continuation of the lowest tabulated point).
 """
@@ -25,7 +29,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atomic_models as am  # noqa: E402
-from import_c_i import nu_text, read_topbase, read_wgfa, write  # noqa: E402
+from import_c_i import descale_upsilon, nu_text, read_topbase, read_wgfa, write  # noqa: E402
 
 I_CII = 24.3793473419881
 ZETA = 2.0
@@ -86,8 +90,9 @@ def parse(name):
     parts = name.split("_")[2:]
     if "He" in parts:  # a run of configurations: 2s2 nl ... 2s2 nl'
         m = re.match(r"^(\d+)([a-z])$", parts[1])
-        return dict(n=int(m[1]), l=ll.index(m[2]), odd=None, S2=2, L=None, g2J=None,
-                    rydberg=True, core=parts[0])
+        hi = re.match(r"^(\d+)([a-z])$", parts[-1])
+        return dict(n=int(m[1]), l=ll.index(m[2]), l_hi=ll.index(hi[2]), odd=None, S2=2, L=None,
+                    g2J=None, rydberg=True, core=parts[0])
     if parts[-1].startswith("4Do") and len(parts) > 6:  # combined fine-structure levels
         parts = parts[:-2]
     m = re.match(r"^(\d)([SPDFGHIK])(o?)(\d*)$", parts[-1])
@@ -99,6 +104,8 @@ def parse(name):
 
 
 INFO = [parse(n) for n in NAMES]
+for _p in INFO:
+    _p["core3Po"] = _p["core"][:3] == ("2s", "2p", "3Po")
 for _p in INFO:  # parity of the runs of configurations: that of their first l
     if _p["odd"] is None:
         _p["odd"] = bool(_p["l"] % 2)
@@ -203,9 +210,29 @@ def one_electron(i, j):
     return sum(abs(a[s] - b[s]) for s in set(a) | set(b)) == 2
 
 
+def run_link(i, j):
+    """For a pair with a combined run of 2s2 nl levels (l from its first to its
+    last member): the outer l of the two sides of the first one-electron dipole
+    jump between their members (dl = 1), or None; for other pairs their l."""
+    a, b = INFO[i], INFO[j]
+    la = range(a["l"], a.get("l_hi", a["l"]) + 1)
+    lb = range(b["l"], b.get("l_hi", b["l"]) + 1)
+    if "l_hi" not in a and "l_hi" not in b:
+        return a["l"], b["l"]
+    if not (a["rydberg"] and b["rydberg"]):
+        return None
+    return next(((x, y) for x in la for y in lb if abs(x - y) == 1), None)
+
+
+def is_run(k):
+    return "l_hi" in INFO[k]
+
+
 def is_dipole(i, j):
     """LS electric-dipole rules (parity, spin, L, J) of a one-electron jump."""
     a, b = INFO[i], INFO[j]
+    if is_run(i) or is_run(j):
+        return a["S2"] == b["S2"] and one_electron(i, j) and run_link(i, j) is not None
     if a["odd"] == b["odd"] or a["S2"] != b["S2"] or not one_electron(i, j):
         return False
     if a["L"] is not None and b["L"] is not None:
@@ -218,19 +245,59 @@ def is_dipole(i, j):
 
 
 def j_allowed(i, j):
-    """Parity change and |dJ| <= 1 only (intercombination and dL = 2 lines)."""
+    """Parity change and |dJ| <= 1 only (intercombination and dL = 2 lines);
+    a combined run needs a member that one electron's dipole jump reaches."""
     a, b = INFO[i], INFO[j]
+    if is_run(i) or is_run(j):
+        return run_link(i, j) is not None
     if a["odd"] == b["odd"]:
         return False
     return not (a["g2J"] is not None and b["g2J"] is not None and abs(a["g2J"] - b["g2J"]) > 2)
+
+
+# Limit of the 2s 2p(3Po) nl terms, C III 2s 2p 3Po (eV above the C II ground
+# term): the mean of E_k + threshold over the TOPbase blocks of the quartets
+# 2s 2p(3Po) 3s 4Po, 3p 4D, 3p 4S and 3p 4P, which ionise to that core.
+CORE_BLOCKS = (22, 33, 74, 40)
+CORE_LIMIT = None
+
+
+def set_core_limit(blocks, E):
+    global CORE_LIMIT
+    threshold = {lev: th for lev, th, _ in blocks}
+    CORE_LIMIT = sum(E[BLOCK_TO_K[lev][0]] + threshold[lev] for lev in CORE_BLOCKS) / len(CORE_BLOCKS)
+    return CORE_LIMIT
+
+
+def n_stars(i, j, E):
+    """Effective quantum numbers of the pair: from the C III 2s 2p 3Po limit when
+    both terms are 2s 2p(3Po) nl, else from the C III ground (the ionisation
+    energy)."""
+    limit = I_CII
+    if INFO[i]["core3Po"] and INFO[j]["core3Po"]:
+        if CORE_LIMIT is None:
+            raise RuntimeError("set_core_limit has not been called")
+        limit = CORE_LIMIT
+    return am.effective_n(limit, E[i], ZETA), am.effective_n(limit, E[j], ZETA)
+
+
+def same_core(i, j):
+    """One outer electron on the same core: 2s2 (L = 0) or 2s 2p 3Po (L = 1)."""
+    a, b = INFO[i], INFO[j]
+    if a["rydberg"] and b["rydberg"]:
+        return 0
+    if a["core3Po"] and b["core3Po"]:
+        return 1
+    return None
 
 
 def angular(i, j):
     a, b = INFO[i], INFO[j]
     if a["L"] is None or b["L"] is None:
         return 1.0
-    # one electron outside the closed 2s2 shell (core L = 0)
-    share = am.ls_multiplet_factor(0, a["l"], a["L"], b["l"], b["L"]) if a["rydberg"] and b["rydberg"] else 1.0
+    # one electron outside an unchanged core (2s2: L = 0; 2s 2p 3Po: L = 1)
+    L_core = same_core(i, j)
+    share = am.ls_multiplet_factor(L_core, a["l"], a["L"], b["l"], b["L"]) if L_core is not None else 1.0
     if a["g2J"] is not None and b["g2J"] is not None:
         share *= am.ls_level_factor((a["S2"] - 1) / 2, a["L"], (a["g2J"] - 1) / 2, b["L"], (b["g2J"] - 1) / 2)
     elif a["g2J"] is None and b["g2J"] is not None:
@@ -239,13 +306,24 @@ def angular(i, j):
 
 
 def model_f(i, j, E):
-    ns_i, ns_j = am.effective_n(I_CII, E[i], ZETA), am.effective_n(I_CII, E[j], ZETA)
+    """Coulomb approximation where it applies to both electrons (one electron
+    on the same core, 2s2 or 2s 2p 3Po; a combined run of 2s2 nl levels takes
+    the l of its first member that the jump reaches), else Kramers."""
+    ns_i, ns_j = n_stars(i, j, E)
     a, b = INFO[i], INFO[j]
     share = angular(i, j)
-    if a["rydberg"] and b["rydberg"] and "He" not in NAMES[i][6:] and "He" not in NAMES[j][6:] \
-            and abs(a["l"] - b["l"]) == 1 and am.bates_damgaard_applicable(ns_i, a["l"]) \
-            and am.bates_damgaard_applicable(ns_j, b["l"]):
-        return am.coulomb_f(E[j] - E[i], ns_i, a["l"], ns_j, b["l"], ZETA, share), "Coulomb"
+    link = run_link(i, j)
+    # a combined run of high-l levels is hydrogenic: its electron takes n* = n
+    # (its listed energy lies far from the member energies, n* = 11.2 for n = 12
+    # and 19.9 for n = 13)
+    if is_run(i):
+        ns_i = float(a["n"])
+    if is_run(j):
+        ns_j = float(b["n"])
+    if same_core(i, j) is not None and link is not None and abs(link[0] - link[1]) == 1 \
+            and am.bates_damgaard_applicable(ns_i, link[0]) \
+            and am.bates_damgaard_applicable(ns_j, link[1]):
+        return am.coulomb_f(E[j] - E[i], ns_i, link[0], ns_j, link[1], ZETA, share), "Coulomb"
     return am.kramers_f(ns_i, ns_j) * share, "Kramers"
 
 
@@ -267,16 +345,70 @@ ROW0_COLS = [4, 5, 6, 7, 8, 11, 13, 19, 20, 24, 29, 32, 37, 38, 40, 45, 50, 53, 
 F_GIVEN = {(0, 4): "0.128", (0, 5): "0.118", (0, 6): "0.463", (0, 8): "0.328", (0, 11): "0.337",
            (7, 10): "1.23e-07", (61, 62): "3.32", (53, 56): "2.94", (45, 49): "2.57",
            (62, 63): "2.27"}
-F_TOTAL, F_MIN, F_TOP = 612, 1.23e-07, 2.27
+F_TOTAL = 612
+# Listed intercombination value: 2s 2p2 2P3/2 -> 2p3 4So3/2.
+F_SPIN_LISTED = [(7, 10)]
+
+
+def kramers_share_f(i, j, E):
+    """Kramers f times the upper level's share of its term (no LS share exists)."""
+    ns_i, ns_j = n_stars(i, j, E)
+    b = INFO[j]
+    share = 1.0
+    if b["L"] is not None and b["g2J"] is not None:
+        share = b["g2J"] / (b["S2"] * (2 * b["L"] + 1))
+    return am.kramers_f(ns_i, ns_j) * share
+
+
+def weak_kind(i, j):
+    """"spin" for a pair that changes spin or breaks the L rule with one
+    electron jumping (intercombination, dL = 2, and the parity-keeping pairs
+    of row 0, all quartets), "two" for a spin-conserving two-electron jump."""
+    if INFO[i]["S2"] != INFO[j]["S2"] or one_electron(i, j):
+        return "spin"
+    return "two"
+
+
+def spin_ratio(E):
+    """Median listed / allowed-pair model over the listed intercombination pairs."""
+    return am.weak_pair_ratio([float(F_GIVEN[p]) for p in F_SPIN_LISTED],
+                              [kramers_share_f(*p, E) for p in F_SPIN_LISTED])
+
+
+def weak_ratios(E):
+    """Ratio per kind: the stored C II value for intercombination pairs (checked
+    against the listed pair); for two-electron jumps, which C II does not list,
+    the median over the ions that list them, else the C II intercombination
+    ratio."""
+    stored = am.WEAK_PAIR_RATIOS["c_ii:spin"]
+    if abs(spin_ratio(E) / stored - 1) > 1e-5:
+        raise SystemExit(f"c_ii:spin is {spin_ratio(E):.6g}, atomic_models holds {stored}")
+    try:
+        two = am.weak_pair_ratio_default("two")
+    except ValueError:
+        two = stored
+    return {"spin": stored, "two": two}
+
+
+def weak_f(i, j, E, ratios):
+    """Weak-pair value: Kramers (times the upper level share) times the ion's
+    ratio of its kind, at most 10 times the largest listed value of that kind."""
+    kind = weak_kind(i, j)
+    cap = max(float(F_GIVEN[p]) for p in F_SPIN_LISTED) if kind == "spin" else None
+    return am.weak_pair_f(kramers_share_f(i, j, E), ratios[kind], cap)
 
 
 def oscillator_strengths(E, chianti):
     """Pair set and values, chosen as for C I: row 0 as tabulated, the rest by a
     mixed-integer programme of largest model strength (LS pairs first) with
-    612 entries, lower terms 0-67 and upper terms 4-76 (each end used)."""
+    612 entries, lower terms 0-67 and upper terms 4-76 (each end used).
+    Values: listed, else CHIANTI, else Coulomb approximation or Kramers for
+    the LS electric-dipole pairs and the weak-pair value (`weak_f`) for the
+    others."""
     import numpy as np
     from scipy.optimize import Bounds, LinearConstraint, milp
 
+    ratios = weak_ratios(E)
     cands = []
     for i in range(68):
         for j in range(max(i + 1, 4), 77):
@@ -291,13 +423,11 @@ def oscillator_strengths(E, chianti):
                 continue
             if p in chianti:
                 f, src = chianti[p], "CHIANTI"
-            else:
+            elif tier == 0:
                 f, src = model_f(i, j, E)
+            else:
+                f, src = weak_f(i, j, E, ratios), "Kramers x " + weak_kind(i, j) + " ratio"
             f = am.round_sig(f)
-            if not F_MIN < f < F_TOP:
-                if i == 0:
-                    raise SystemExit(f"row 0 value {p} = {f} out of range")
-                continue
             cands.append((p, tier, f, src))
     n = len(cands)
     P = [c[0] for c in cands]
@@ -324,8 +454,48 @@ UPSILON_GIVEN = {
 UPSILON_MISSING = {(5, 10), (8, 10), (10, 13)}
 
 
-def collision_strengths(E, f_set, chianti):
+def read_upsilon(path):
+    """(lower, upper) CHIANTI level -> (dE in Ry, type, C, x list, y list) of the
+    Burgess & Tully scaled effective collision strengths."""
+    out = {}
+    with open(path) as fh:
+        lines = fh.read().splitlines()
+    for n, line in enumerate(lines):
+        p = line.split()
+        if p and p[0] == "CSTREN":
+            x = [float(v) for v in lines[n + 1].split()[1:]]
+            y = [float(v) for v in lines[n + 2].split()[1:]]
+            if not (lines[n + 1].startswith("SCT") and lines[n + 2].startswith("SCUPS")
+                    and len(x) == len(y) == int(p[17])):
+                raise SystemExit(f"malformed transition at line {n + 1}")
+            out[(int(p[10]), int(p[11]))] = (float(p[14]), int(p[18]), float(p[19]), x, y)
+    return out
+
+
+def chianti_upsilon(ups):
+    """Term pair -> (11 collision strengths on GRID, level pairs given, level
+    pairs of the term pair): CHIANTI values summed over the level pairs the file
+    gives (it holds the pairs with a radiative line)."""
+    out = {}
+    for (lo, up), (dE, typ, C, x, y) in ups.items():
+        if lo not in LEVEL_TO_K or up not in LEVEL_TO_K:
+            continue
+        i, j = sorted((LEVEL_TO_K[lo], LEVEL_TO_K[up]))
+        if i == j:
+            continue
+        vals, n, _ = out.setdefault((i, j), ([0.0] * 11, [0],
+                                            len(TERM_LEVELS[i]) * len(TERM_LEVELS[j])))
+        for t, T in enumerate(GRID):
+            vals[t] += descale_upsilon(T, dE, typ, C, x, y)
+        n[0] += 1
+    return {p: (v, n[0], total) for p, (v, n, total) in out.items()}
+
+
+def collision_strengths(E, f_set, chianti, ups):
+    """Listed rows; CHIANTI where it gives the pair; van Regemorter (g = 0.2)
+    for the other spin-conserving electric-dipole pairs, 1.0 for the rest."""
     f_of = {(i, j): float(f) for i, j, f, _ in f_set}
+    published = chianti_upsilon(ups)
     out = {}
     for i in range(24):
         for j in range(i + 1, 24):
@@ -333,6 +503,10 @@ def collision_strengths(E, f_set, chianti):
                 continue
             if (i, j) in UPSILON_GIVEN:
                 out[(i, j)] = (UPSILON_GIVEN[(i, j)].split(), "given")
+            elif (i, j) in published:
+                vals, n, total = published[(i, j)]
+                src = "CHIANTI" if n == total else f"CHIANTI ({n} of {total} level pairs)"
+                out[(i, j)] = ([am.sci(v, 3) for v in vals], src)
             elif is_dipole(i, j):
                 f = f_of.get((i, j)) or chianti.get((i, j)) or model_f(i, j, E)[0]
                 out[(i, j)] = ([am.sci(am.van_regemorter_upsilon(E[j] - E[i], weight(i), f, T, ion=True), 3)
@@ -416,12 +590,14 @@ def main(argv):
     chianti = chianti_f(read_wgfa(os.path.join(src, "chianti_c_2.wgfa")))
     blocks = read_topbase(os.path.join(src, "topbase_c_2_phot.dat"))
     E, E_src = energies(levels)
+    set_core_limit(blocks, E)
     E_text = [E_GIVEN[k] if s == "given" else repr(float(f"{E[k]:.15g}")) for k, s in enumerate(E_src)]
     write(os.path.join(out, "terms.tsv"), ["name", "E", "g"],
           [(NAMES[k], E_text[k], G_K[k]) for k in range(77)])
     f_set = oscillator_strengths(E, chianti)
     write(os.path.join(out, "f_KK.tsv"), ["i", "j", "f"], [(i, j, f) for i, j, f, _ in f_set])
-    ups = collision_strengths(E, f_set, chianti)
+    ups = collision_strengths(E, f_set, chianti,
+                              read_upsilon(os.path.join(src, "chianti_c_2_upsilon.dat")))
     write(os.path.join(out, "f_vs_T_KK.tsv"), ["i", "j", "T", "Upsilon"],
           [(i, j, T, v) for (i, j), (vals, _) in sorted(ups.items()) for T, v in zip(GRID, vals)])
     sig = cross_sections(blocks)

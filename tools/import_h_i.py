@@ -2,8 +2,10 @@
 
 Usage: python tools/import_h_i.py SOURCE_DIR [OUT_DIR]
 
-SOURCE_DIR holds chianti_h_1.wgfa (CHIANTI H I radiative data), used to
-cross-check the oscillator strengths; OUT_DIR defaults to data/h_i.
+SOURCE_DIR holds chianti_h_1.wgfa (CHIANTI H I radiative data, used to
+cross-check the oscillator strengths), chianti_h_1.elvlc and chianti_h_1.scups
+(CHIANTI H I levels and Burgess & Tully scaled effective collision strengths of
+Anderson et al. 2002); OUT_DIR defaults to data/h_i.
 
 - terms.tsv: the 19 terms n = 1..19 (energies as tabulated for this library,
   weights 2 n^2, principal quantum numbers n).
@@ -13,8 +15,10 @@ cross-check the oscillator strengths; OUT_DIR defaults to data/h_i.
   non-relativistic hydrogenic oscillator strengths (Gordon 1929) rounded to
   three digits, except where the library tabulates its own value.
 - f_vs_T_KK.tsv: effective collision strengths of all pairs among n = 1..7
-  on a 12-point grid; tabulated rows where the library has them, otherwise
-  Johnson (1972) normalised to the tabulated rows (see data/README.md).
+  on a 12-point grid; tabulated rows where the library has them; CHIANTI
+  (Anderson et al. 2002) summed over the levels of n and n' where the file
+  gives every level pair of them; otherwise Johnson (1972) normalised to the
+  tabulated rows (see data/README.md).
 """
 
 import math
@@ -23,6 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atomic_models as am  # noqa: E402
+from import_c_i import descale_upsilon, read_scups  # noqa: E402
 
 E_K = ["0.0", "10.198830319537477", "12.087506215813217", "12.748539388262216",
        "13.05450241198387", "13.220705128239013", "13.320919225857136", "13.385962029699083",
@@ -107,20 +112,56 @@ def normalisation():
     return lr
 
 
-def upsilon_rows():
+def read_levels_n(path):
+    """CHIANTI level -> principal quantum number (from its configuration, "3d")."""
+    out = {}
+    with open(path) as fh:
+        for line in fh:
+            p = line.split()
+            if not p or p[0] == "-1":
+                break
+            out[int(p[0])] = int(p[1][:-1])
+    return out
+
+
+def chianti_rows(scups, level_n):
+    """Term pair (n-1, n'-1) -> (12 values on T_GRID, level pairs given, level
+    pairs of n and n'): level-resolved values descaled and summed."""
+    per_n = {}
+    for lev, n in level_n.items():
+        per_n[n] = per_n.get(n, 0) + 1
+    out = {}
+    for (l1, l2), (dE, typ, C, x, y) in scups.items():
+        n1, n2 = sorted((level_n[l1], level_n[l2]))
+        if n1 == n2:
+            continue
+        vals, count, total = out.setdefault((n1 - 1, n2 - 1), ([0.0] * len(T_GRID), [0],
+                                                               per_n[n1] * per_n[n2]))
+        for t, T in enumerate(T_GRID):
+            vals[t] += descale_upsilon(T, dE, typ, C, x, y)
+        count[0] += 1
+    return {p: (v, c[0], total) for p, (v, c, total) in out.items()}
+
+
+def upsilon_rows(chianti=None):
+    """Pair -> (12 value texts, source)."""
     lr = normalisation()
+    chianti = chianti or {}
     rows = {}
     for i in range(7):
         for j in range(i + 1, 7):
             if (i, j) in UPSILON_GIVEN:
-                rows[(i, j)] = [repr(v) for v in UPSILON_GIVEN[(i, j)]]
+                rows[(i, j)] = ([repr(v) for v in UPSILON_GIVEN[(i, j)]], "given")
+                continue
+            if (i, j) in chianti and chianti[(i, j)][1] == chianti[(i, j)][2]:
+                rows[(i, j)] = ([repr(am.round_sig(v)) for v in chianti[(i, j)][0]], "CHIANTI")
                 continue
             vals = [m * math.exp(c) for m, c in zip(johnson_row(i, j), lr[(i, j)])]
             vals = [am.round_sig(v) for v in vals]
             for (p, t), v in UPSILON_POINT_GIVEN.items():
                 if p == (i, j):
                     vals[t] = v
-            rows[(i, j)] = [repr(v) for v in vals]
+            rows[(i, j)] = ([repr(v) for v in vals], "Johnson (1972), normalised")
     return rows
 
 
@@ -162,9 +203,16 @@ def main(argv):
     write(os.path.join(out, "f_KK_doppler.tsv"), ["i", "j", "f"],
           [(i, j, DOPPLER_GIVEN.get((i, j), am.fmt(am.hydrogen_f(i + 1, j + 1))))
            for i, j in doppler_pairs()])
-    rows = upsilon_rows()
+    published = chianti_rows(read_scups(os.path.join(src, "chianti_h_1.scups")),
+                             read_levels_n(os.path.join(src, "chianti_h_1.elvlc")))
+    rows = upsilon_rows(published)
     write(os.path.join(out, "f_vs_T_KK.tsv"), ["i", "j", "T", "Upsilon"],
-          [(i, j, T, v) for (i, j), vals in sorted(rows.items()) for T, v in zip(T_GRID, vals)])
+          [(i, j, T, v) for (i, j), (vals, _) in sorted(rows.items()) for T, v in zip(T_GRID, vals)])
+    for (i, j), (vals, n, total) in sorted(published.items()):
+        note = "" if n == total else f" ({n} of {total} level pairs in the file: not used)"
+        print(f"CHIANTI {i + 1}-{j + 1}{note}")
+    for (i, j), (_, source) in sorted(rows.items()):
+        print(f"Upsilon {i + 1}-{j + 1}: {source}")
 
 
 if __name__ == "__main__":
