@@ -413,7 +413,7 @@ WEAK_PAIR_RATIOS: dict[str, float] = {
     # C I: 2p2 3P0 -> 6s, 8s, 9s and 7d 1Po1 against Kramers times the level share
     "c_i:spin": 0.0504266,
     # C II: 2s 2p2 2P3/2 -> 2p3 4So3/2 against Kramers times the level share
-    "c_ii:spin": 3.0726e-08,
+    "c_ii:spin": 5.58282e-08,
 }
 
 

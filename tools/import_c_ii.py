@@ -30,6 +30,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atomic_models as am  # noqa: E402
 from import_c_i import descale_upsilon, nu_text, read_topbase, read_wgfa, write  # noqa: E402
+from models_iron import f_coulomb_close  # noqa: E402
 
 I_CII = 24.3793473419881
 ZETA = 2.0
@@ -324,7 +325,7 @@ def model_f(i, j, E):
             and am.bates_damgaard_applicable(ns_i, link[0]) \
             and am.bates_damgaard_applicable(ns_j, link[1]):
         return am.coulomb_f(E[j] - E[i], ns_i, link[0], ns_j, link[1], ZETA, share), "Coulomb"
-    return am.kramers_f(ns_i, ns_j) * share, "Kramers"
+    return bounded_kramers_f(E[j] - E[i], ns_i, a["l"], ns_j, b["l"]) * share, "Kramers"
 
 
 LEVEL_TO_K = {lv: k for k, levs in TERM_LEVELS.items() for lv in levs}
@@ -350,14 +351,26 @@ F_TOTAL = 612
 F_SPIN_LISTED = [(7, 10)]
 
 
+def bounded_kramers_f(dE, ns_i, l_i, ns_j, l_j):
+    """Kramers f, at most the close-n* limit of the Coulomb approximation:
+    Kramers' formula diverges as the two effective quantum numbers meet
+    (nearly degenerate terms), where the dipole integral stays finite. A pair
+    whose outer l's differ by other than one is bounded as the dipole jump
+    l -> l + 1 of its lower electron."""
+    if abs(l_i - l_j) != 1:
+        l_j = l_i + 1
+    return min(am.kramers_f(ns_i, ns_j), f_coulomb_close(dE, ns_i, ns_j, l_i, l_j))
+
+
 def kramers_share_f(i, j, E):
-    """Kramers f times the upper level's share of its term (no LS share exists)."""
+    """Kramers f (bounded as above) times the upper level's share of its term
+    (no LS share exists)."""
     ns_i, ns_j = n_stars(i, j, E)
-    b = INFO[j]
+    a, b = INFO[i], INFO[j]
     share = 1.0
     if b["L"] is not None and b["g2J"] is not None:
         share = b["g2J"] / (b["S2"] * (2 * b["L"] + 1))
-    return am.kramers_f(ns_i, ns_j) * share
+    return bounded_kramers_f(E[j] - E[i], ns_i, a["l"], ns_j, b["l"]) * share
 
 
 def weak_kind(i, j):
