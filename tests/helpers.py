@@ -106,3 +106,22 @@ def a_value(f, E_i, E_j, g_i, g_j):
     """Spontaneous emission rate (s-1) of the absorption oscillator strength f: 6.6702e15 g_i f / (g_j lambda^2), lambda in A."""
     wavelength = 12398.419843320026 / (E_j - E_i)
     return 6.6702e15 * g_i / g_j * f / wavelength**2
+
+
+# Median ratio of listed two-electron oscillator strengths to the one-electron
+# model over the ions that list such pairs (N I, Fe I, Fe II; median of the
+# logarithms); ions without listed two-electron values are held to it.
+TWO_ELECTRON_RATIO = 1.503e-3
+
+
+def two_electron_ceiling(E_lo, E_up, I, ratio=TWO_ELECTRON_RATIO):
+    """Largest f a two-electron pair of a neutral atom may have: `ratio` times
+    an upper bound of any one-electron dipole f between the two terms.
+
+    f = (dE / 3 Ry) l> / (2 l + 1) R^2 with l> / (2 l + 1) <= 1, and by
+    Cauchy-Schwarz R^2 <= <r^2>, here the hydrogenic n*^2 (5 n*^2 + 1) / 2
+    of an s electron (the largest over l) at the upper term's n*.  Finite as
+    the two n* approach each other, where Kramers' formula diverges."""
+    ry = 13.605693
+    n2 = ry / (I - E_up)
+    return ratio * (E_up - E_lo) / (3.0 * ry) * n2 * (5.0 * n2 + 1.0) / 2.0

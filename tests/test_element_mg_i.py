@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import assert_import_reproduces, documented_unmet
+from helpers import assert_import_reproduces, documented_unmet, two_electron_ceiling
 
 mg_i = plovis.element.mg_i
 T_GRID = [500.0, 1000.0, 2000.0, 4000.0, 6000.0, 8000.0, 10000.0, 15000.0, 20000.0]
@@ -259,18 +259,23 @@ def test_3s3p_3p2_multiplet_is_strong():
     assert f.max() / f.min() < 1.001  # LS: each level reaches the whole term with one f
 
 
-@pytest.mark.parametrize("kind, bound", [
-    ("spin-changing", 10 * 6.27e-06),  # the listed 3s2 1S - 3s3p 3P value
-    ("two-electron", 1e-3)])
-def test_weak_pairs_stay_weak(kind, bound):
+def test_spin_changing_pairs_stay_weak():
     f = mg_i.f_KK()
-    names = list(mg_i.STRUCTURE.__members__)
-    S = [multiplicity(n) for n in names]
-    if kind == "spin-changing":
-        pairs = [(i, j) for i, j in zip(*np.nonzero(f)) if S[i] and S[j] and S[i] != S[j]]
-    else:  # 3p2 with a 3s nl term other than 3s3p
-        pairs = [(i, j) for i, j in zip(*np.nonzero(f)) if 26 in (i, j) and min(i, j) > 4]
-    assert len(pairs) > 3 and max(f[p] for p in pairs) <= bound
+    S = [multiplicity(n) for n in mg_i.STRUCTURE.__members__]
+    pairs = [(i, j) for i, j in zip(*np.nonzero(f)) if S[i] and S[j] and S[i] != S[j]]
+    # the listed 3s2 1S - 3s3p 3P value
+    assert len(pairs) > 3 and max(f[p] for p in pairs) <= 10 * 6.27e-06
+
+
+def test_two_electron_pairs_stay_weak():
+    """3p2 3P with the 3s nl terms other than 3s3p (3s np 3P on both sides of
+    it, n* 4.86 and 5.86 against 5.36) stays below the cross-ion weak-pair
+    ratio times the largest one-electron f the two terms could have."""
+    f, E = mg_i.f_KK(), mg_i.E_K()
+    pairs = [(i, j) for i, j in zip(*np.nonzero(f)) if 26 in (i, j) and min(i, j) > 4]
+    assert (22, 26) in pairs and (26, 31) in pairs
+    over = [(i, j, f[i, j]) for i, j in pairs if f[i, j] > two_electron_ceiling(E[i], E[j], mg_i.I())]
+    assert not over
 
 
 def test_tables_rebuild_from_the_models(tmp_path):

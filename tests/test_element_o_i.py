@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import assert_import_reproduces, documented_unmet
+from helpers import assert_import_reproduces, documented_unmet, two_electron_ceiling
 
 o_i = plovis.element.o_i
 K_B = 8.617333262e-5
@@ -192,17 +192,24 @@ def core_changing(i, j):
     return len(cores) == 2
 
 
-@pytest.mark.parametrize("weak, bound", [
-    # the largest listed intercombination value is 8.97e-06, at (2, 13)
-    (lambda i, j, names: term(names[i])[0] != term(names[j])[0] and term(names[i])[2] != term(names[j])[2],
-     10 * 8.97e-06),
-    (lambda i, j, names: core_changing(i, j), 1e-3)], ids=["spin-changing", "two-electron"])
-def test_weak_pairs_stay_weak(weak, bound):
+def test_spin_changing_pairs_stay_weak():
     f = o_i.f_KK()
     names = list(o_i.STRUCTURE.__members__)
-    pairs = [(i, j) for i, j in zip(*np.nonzero(f)) if weak(i, j, names)]
-    assert pairs and max(f[p] for p in pairs) <= bound
-    assert (12, 13) in pairs or (0, 3) in pairs
+    pairs = [(i, j) for i, j in zip(*np.nonzero(f))
+             if term(names[i])[0] != term(names[j])[0] and term(names[i])[2] != term(names[j])[2]]
+    # the largest listed intercombination value is 8.97e-06, at (2, 13)
+    assert (0, 3) in pairs and max(f[p] for p in pairs) <= 10 * 8.97e-06
+
+
+def test_two_electron_pairs_stay_weak():
+    """Core-changing pairs (2p3(2D) 3s 3D with the 4S-core terms, from
+    4p 3P, n* 3.27 against 3.54, on) stay below the cross-ion weak-pair ratio
+    times the largest one-electron f the two terms could have."""
+    f, E = o_i.f_KK(), o_i.E_K()
+    pairs = [(i, j) for i, j in zip(*np.nonzero(f)) if core_changing(i, j)]
+    assert (12, 13) in pairs and len(pairs) > 3
+    over = [(i, j, f[i, j]) for i, j in pairs if f[i, j] > two_electron_ceiling(E[i], E[j], o_i.I())]
+    assert not over
 
 
 def shared_folder(name):

@@ -406,8 +406,8 @@ WEAK_PAIR_RATIOS: dict[str, float] = {
     # 5s 2P, 3d 2D) against Kramers; 1 listed s-f pair (3s 4P - 5f).
     "n_i:spin": 1.87e-3,
     "n_i:two": 2.95e-5,
-    "o_i:spin": 5.632e-07,  # 6 listed pairs, all Kramers (2p4 -> 2p3(4S) 3s, 2p3(2D) 3s)
-    "mg_i:spin": 4.897e-07,  # 3s2 1S -> 3s3p 3P (three levels), Kramers
+    "o_i:spin": 1.018e-06,  # 6 listed pairs, all Kramers within the close-n* Coulomb limit (2p4 -> 2p3(4S) 3s, 2p3(2D) 3s)
+    "mg_i:spin": 1.558e-05,  # 3s2 1S -> 3s3p 3P (three levels), Kramers within the close-n* Coulomb limit
     "fe_i:spin": 0.007675,   # 25 listed pairs
     "fe_i:two": 0.001503,    # 13 listed pairs (two-electron, core-changing or l -> l +- 3)
     # C I: 2p2 3P0 -> 6s, 8s, 9s and 7d 1Po1 against Kramers times the level share

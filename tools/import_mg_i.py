@@ -7,10 +7,12 @@ No reference table of Mg I is at hand: the tables hold the adopted values and
 standard models.
 - Oscillator strengths: the adopted values; the Coulomb approximation
   (3s nl -> 3s n'l', and 3s3p 3P -> 3p2 3P, the 3s electron jumping beside
-  the 3p one) or the Kramers formula for the other pairs.  Pairs that change
-  spin (singlet <-> triplet) or need two electrons to jump (3p2 <-> 3s nl,
-  nl other than 3p) are weak: the allowed-pair model value times the median
-  ratio of listed to modelled values of such pairs (`weak_pair_f`).
+  the 3p one) or the Kramers formula (within the close-n* limit of the
+  Coulomb approximation, `models_nomg.kramers_bounded`) for the other
+  pairs.  Pairs that change spin (singlet <-> triplet) or need two
+  electrons to jump (3p2 <-> 3s nl, nl other than 3p) are weak: the
+  allowed-pair model value times the median ratio of listed to modelled
+  values of such pairs (`weak_pair_f`).
 - Effective collision strengths on 500 to 20000 K: the adopted rows; van
   Regemorter (1962) with the neutral-atom Gaunt factor for the allowed
   (one-electron, spin-conserving) pairs with an oscillator strength; for the

@@ -16,9 +16,10 @@ Usage: import_o_i.py <path of the reference folder o_i>
   neighbouring columns (three for one of them in some tables), as in the
   Opacity Project tables of those terms.
 - Oscillator strengths: the adopted values of the lowest rows, the Coulomb
-  approximation or the Kramers formula for the other dipole pairs.  Pairs
-  that change spin, or need a second electron to change the 2p3 core
-  (4So <-> 2Do), are weak: the allowed-pair model value times the median
+  approximation or the Kramers formula (within the close-n* limit of the
+  Coulomb approximation, `models_nomg.kramers_bounded`) for the other dipole
+  pairs.  Pairs that change spin, or need a second electron to change the
+  2p3 core (4So <-> 2Do), are weak: the allowed-pair model value times the median
   ratio of listed to modelled values of such pairs (`weak_pair_f`).
 """
 import os

@@ -7,7 +7,14 @@ Oscillator strength of a pair without a published value:
   changes l by one and n* > l + 1/2 on both sides; its angular share is the
   LS multiplet factor of the two terms where both term symbols are known,
   else 1;
-- otherwise the Kramers formula with Gaunt factor 1 (`atomic_models.kramers_f`).
+- otherwise the Kramers formula with Gaunt factor 1 (`atomic_models.kramers_f`),
+  at most the close-n* limit of the Coulomb approximation
+  (`models_iron.f_coulomb_close`): Kramers' semi-classical value diverges as
+  the two effective quantum numbers approach each other, the dipole matrix
+  element of two close states stays finite.  The limit takes the l's of the
+  outer electrons where the labels give both and they differ by one; else
+  s -> p, the largest value of the limit for any l, so that the bound only
+  removes the divergence (`kramers_bounded`).
 Effective quantum numbers n* = zeta / sqrt((I - E) / Ry) from the term energy
 and the ionisation energy of the ion.
 
@@ -19,6 +26,7 @@ import re
 import numpy as np
 
 import atomic_models as am
+from models_iron import f_coulomb_close
 
 LETTER_L = {"S": 0, "P": 1, "D": 2, "F": 3, "G": 4, "H": 5, "I": 6, "K": 7, "L": 8}
 LETTER_l = {"s": 0, "p": 1, "d": 2, "f": 3, "g": 4, "h": 5, "i": 6, "k": 7, "l": 8}
@@ -54,7 +62,18 @@ def oscillator_strength(ti, tj, I, zeta, core_L):
             ang = am.ls_multiplet_factor(core_L[oi[0]], oi[2], oi[4], oj[2], oj[4])
         if ang > 0:
             return am.coulomb_f(dE, ns_i, oi[2], ns_j, oj[2], zeta, ang), "BD"
-    return am.kramers_f(ns_i, ns_j), "Kramers"
+    return kramers_bounded(dE, ns_i, ns_j, oi[2] if oi else None, oj[2] if oj else None, zeta), "Kramers"
+
+
+def kramers_bounded(dE, ns_i, ns_j, l_i, l_j, zeta=1.0):
+    """Kramers f of lower n* ns_i to upper ns_j, at most the close-n* limit of
+    the Coulomb approximation for outer-electron l's l_i -> l_j (None where a
+    label gives none); where they are not a dipole pair, the limit of s -> p,
+    the largest at given n* and dE.  The radial integral of charge zeta is
+    1 / zeta times the hydrogenic one."""
+    if l_i is None or l_j is None or abs(l_i - l_j) != 1:
+        l_i, l_j = 0, 1
+    return min(am.kramers_f(ns_i, ns_j), f_coulomb_close(dE, ns_i, ns_j, l_i, l_j) / zeta**2)
 
 
 def van_regemorter(ti, tj, f, T, ion):
