@@ -111,7 +111,7 @@ def a_value(f, E_i, E_j, g_i, g_j):
 # Median ratio of listed two-electron oscillator strengths to the one-electron
 # model over the ions that list such pairs (N I, Fe I, Fe II; median of the
 # logarithms); ions without listed two-electron values are held to it.
-TWO_ELECTRON_RATIO = 1.503e-3
+TWO_ELECTRON_RATIO = 1.395e-3
 
 
 def two_electron_ceiling(E_lo, E_up, I, ratio=TWO_ELECTRON_RATIO):

@@ -257,7 +257,7 @@ LAB_A = [
     pytest.param(1, 33, 358.12, 1.02e8, id="a5F-z5Go 358.12 nm"),
     pytest.param(0, 18, 371.99, 1.62e7, id="a5D-z5Fo 371.99 nm", marks=pytest.mark.xfail(
         strict=True, reason="3d6 4s2 reaches only the 1P parent of 3d6 4s 4p in LS coupling; "
-                            "the model averages the 3P and 1P parents and comes out 7x too strong")),
+                            "the model averages the 3P and 1P parents and comes out 8x too strong")),
 ]
 
 

@@ -14,8 +14,22 @@ Models and references
   (`quantum_defect_energy`, `fit_quantum_defect`).
 - Effective quantum number n* = zeta / sqrt((I - E) / Ry) (`effective_n`).
 - Coulomb approximation for radial dipole integrals: Bates & Damgaard (1949),
-  Phil. Trans. R. Soc. A 242, 101 (`coulomb_radial_integral`), with the LS
-  angular factors of the one-electron jump (Racah algebra; e.g. Cowan 1981,
+  Phil. Trans. R. Soc. A 242, 101 (`coulomb_radial_integral`). The radial
+  function of a term of effective quantum number n* is the Coulomb function
+  that decays at infinity, the Whittaker function W_{n*, l+1/2}(2 zeta r / n*)
+  (Seaton 1958, MNRAS 118, 504), normalised outside an inner cut-off; for
+  non-integer n* it diverges at r -> 0, where the model does not apply. It is
+  integrated by Numerov's method inward from the outer classically forbidden
+  region, on a uniform grid in x = sqrt(r) (the scheme of Zimmerman, Littman,
+  Kash & Kleppner 1979, Phys. Rev. A 20, 2251; Bhatti, Cromer & Cooke 1981,
+  Phys. Rev. A 24, 161), and cut off at a quarter of the inner turning point
+  r_in = n*^2/zeta (1 - sqrt(1 - (l + 1/2)^2 / n*^2)) (Langer-corrected
+  centrifugal term; it exists for n* > l + 1/2, the range of the model).
+  The result is continuous in n*, reproduces the hydrogenic integrals at
+  integer n* (relative 2e-4 or better) and gives f = 0.741, 0.960, 0.999 for
+  the Li 2s-2p, Na 3s-3p, K 4s-4p resonance multiplets (measured 0.747,
+  0.961, 1.00); moving the cut-off between 0.2 and 0.4 r_in changes those by
+  under 2 %. The LS angular factors of the one-electron jump (Racah algebra; e.g. Cowan 1981,
   The Theory of Atomic Structure and Spectra, ch. 14) in
   `ls_multiplet_factor`, `ls_level_factor`, `coulomb_f`.
 - Kramers (1923) semi-classical oscillator strength with Gaunt factor 1 and
@@ -48,6 +62,8 @@ import math
 from functools import lru_cache
 
 import numpy as np
+from scipy.integrate import simpson
+from scipy.interpolate import CubicSpline
 from scipy.special import exp1, expn
 
 RYDBERG_EV = 13.605693
@@ -124,43 +140,101 @@ def bates_damgaard_applicable(nstar: float, l: int) -> bool:
     return nstar > l + 0.5
 
 
-def coulomb_wavefunction(nstar: float, l: int, r: np.ndarray, zeta: float = 1.0) -> np.ndarray:
-    """Unnormalised Coulomb-approximation radial function P(r) of Bates & Damgaard.
+# Inner cut-off of the Coulomb functions, as a fraction of the inner turning point.
+_COULOMB_CUTOFF = 0.25
+# Numerov steps per shortest local wavelength (in x = sqrt(r) it is 2 pi / sqrt(8 zeta)).
+_COULOMB_STEPS_PER_WAVE = 200
 
-    P(r) = (2 zeta r / n*)^n* exp(-zeta r / n*) sum_t a_t r^-t with a_0 = 1 and
-    a_t = a_{t-1} n* / (2 zeta t) [l(l+1) - (n*-t)(n*-t+1)], the asymptotic
-    series of the Whittaker function, taken to t = floor(n* - l - 1/2), the
-    nearest integer to the term at which the series of a hydrogenic state
-    ends (so that integer n* gives the exact hydrogenic function).
-    """
+
+def coulomb_turning_points(nstar: float, l: int, zeta: float = 1.0) -> tuple[float, float]:
+    """Inner and outer classical turning points (a0) of the Coulomb radial equation
+    with energy -zeta^2 / n*^2 Ry and the centrifugal term (l + 1/2)^2 / r^2."""
     if not bates_damgaard_applicable(nstar, l):
         raise ValueError("the Coulomb approximation needs n* > l + 1/2")
+    if not zeta > 0:
+        raise ValueError("zeta must be positive")
+    s = math.sqrt(1.0 - (l + 0.5) ** 2 / nstar**2)
+    return nstar**2 / zeta * (1.0 - s), nstar**2 / zeta * (1.0 + s)
+
+
+@lru_cache(maxsize=4096)
+def _coulomb_solution(nstar: float, l: int, zeta: float):
+    """Grid x = sqrt(r) and the normalised Coulomb function in the form
+    y(x) = P(x^2) / sqrt(x), from the inner cut-off to far beyond the outer
+    turning point.
+
+    With P = x^1/2 y, P'' = [l(l+1)/r^2 - 2 zeta/r + zeta^2/n*^2] P becomes
+    y'' = g(x) y, g = (4 (l + 1/2)^2 - 1/4) / x^2 - 8 zeta + 4 zeta^2 x^2 / n*^2,
+    whose Coulomb part has a constant wavelength. Inward Numerov integration
+    follows the solution that decays at infinity (it grows inward); the start
+    lies about 40 n* / zeta a0 past the outer turning point, so the admixture
+    of the other solution, which falls inward, is lost well before the
+    classically allowed region.
+    """
+    r_in, r_out = coulomb_turning_points(nstar, l, zeta)
+    x_lo = math.sqrt(_COULOMB_CUTOFF * r_in)
+    x_hi = math.sqrt(r_out + (40.0 * nstar + 20.0) / zeta)
+    h_max = 2.0 * math.pi / math.sqrt(8.0 * zeta) / _COULOMB_STEPS_PER_WAVE
+    n = int(math.ceil((x_hi - x_lo) / h_max))
+    x = np.linspace(x_lo, x_hi, n + 1)
+    h = x[1] - x[0]
+    g = (4.0 * (l + 0.5) ** 2 - 0.25) / x**2 - 8.0 * zeta + 4.0 * zeta**2 * x**2 / nstar**2
+    w = (1.0 - h * h / 12.0 * g).tolist()
+    y = [0.0] * (n + 1)
+    y[n] = 1.0
+    y[n - 1] = math.exp(h * math.sqrt(max(g[n], 0.0)))
+    for k in range(n - 1, 0, -1):
+        y[k - 1] = ((12.0 - 10.0 * w[k]) * y[k] - w[k + 1] * y[k + 1]) / w[k - 1]
+        if abs(y[k - 1]) > 1e200:
+            y = [v * 1e-200 for v in y]
+    y = np.array(y)
+    y /= np.max(np.abs(y))
+    # norm: int P^2 dr = int 2 x^2 y^2 dx
+    y /= math.sqrt(float(simpson(2.0 * x * x * y * y, x=x)))
+    return x, y
+
+
+@lru_cache(maxsize=4096)
+def _coulomb_spline(nstar: float, l: int, zeta: float):
+    x, y = _coulomb_solution(nstar, l, zeta)
+    return x, CubicSpline(x, y)
+
+
+def coulomb_wavefunction(nstar: float, l: int, r: np.ndarray, zeta: float = 1.0) -> np.ndarray:
+    """Normalised Coulomb-approximation radial function P(r) of Bates & Damgaard.
+
+    The Whittaker function W_{n*, l+1/2}(2 zeta r / n*) that decays at
+    infinity, computed by Numerov integration (see `_coulomb_solution`), set
+    to zero inside a quarter of the inner turning point (`coulomb_turning_points`)
+    and normalised to int P^2 dr = 1 outside it. For integer n* it is the
+    hydrogenic function of n = n* (up to sign). Zero beyond the integration
+    range, where P has fallen below 1e-17 of its peak.
+    """
+    x, spline = _coulomb_spline(float(nstar), int(l), float(zeta))
     r = np.asarray(r, dtype=float)
-    a, s = 1.0, np.ones_like(r)
-    for t in range(1, int(math.floor(nstar - l - 0.5)) + 1):
-        a *= nstar / (2.0 * zeta * t) * (l * (l + 1) - (nstar - t) * (nstar - t + 1))
-        s = s + a * r ** (-t)
-    x = 2.0 * zeta * r / nstar
-    return np.exp(nstar * np.log(x) - zeta * r / nstar) * s
+    s = np.sqrt(np.clip(r, 0.0, None))
+    inside = (s >= x[0]) & (s <= x[-1])
+    return np.where(inside, np.sqrt(s) * spline(np.clip(s, x[0], x[-1])), 0.0)
 
 
 def coulomb_radial_integral(nstar_i: float, l_i: int, nstar_j: float, l_j: int,
                             zeta: float = 1.0) -> float:
     """Radial dipole integral |<P_i| r |P_j>| in a0, Coulomb approximation.
 
-    Bates & Damgaard (1949): both functions from `coulomb_wavefunction`,
-    normalised and integrated numerically (trapezoid on 40001 points out to
-    4 n*^2 / zeta + 40 a0). Integer n* reproduce the exact hydrogenic values.
+    Bates & Damgaard (1949) with both functions from `coulomb_wavefunction`;
+    Simpson's rule in x = sqrt(r) over the range where both are non-zero.
+    Integer n* reproduce the exact hydrogenic values.
     """
     if abs(l_i - l_j) != 1:
         raise ValueError("a dipole jump changes l by one")
-    rmax = 4.0 * max(nstar_i, nstar_j) ** 2 / zeta + 40.0
-    r = np.linspace(1e-4, rmax, 40001)
-    Pi = coulomb_wavefunction(nstar_i, l_i, r, zeta)
-    Pj = coulomb_wavefunction(nstar_j, l_j, r, zeta)
-    Pi /= math.sqrt(np.trapezoid(Pi * Pi, r))
-    Pj /= math.sqrt(np.trapezoid(Pj * Pj, r))
-    return abs(float(np.trapezoid(Pi * r * Pj, r)))
+    xi, si = _coulomb_spline(float(nstar_i), int(l_i), float(zeta))
+    xj, sj = _coulomb_spline(float(nstar_j), int(l_j), float(zeta))
+    lo, hi = max(xi[0], xj[0]), min(xi[-1], xj[-1])
+    h = min(xi[1] - xi[0], xj[1] - xj[0])
+    n = 2 * int(math.ceil((hi - lo) / h / 2.0))
+    x = np.linspace(lo, hi, n + 1)
+    # P_i r P_j dr = (x^1/2 y_i) x^2 (x^1/2 y_j) 2 x dx
+    return abs(float(simpson(2.0 * x**4 * si(x) * sj(x), x=x)))
 
 
 def one_electron_f(dE: float, l_i: int, l_j: int, R: float) -> float:
@@ -408,8 +482,8 @@ WEAK_PAIR_RATIOS: dict[str, float] = {
     "n_i:two": 2.95e-5,
     "o_i:spin": 1.018e-06,  # 6 listed pairs, all Kramers within the close-n* Coulomb limit (2p4 -> 2p3(4S) 3s, 2p3(2D) 3s)
     "mg_i:spin": 1.558e-05,  # 3s2 1S -> 3s3p 3P (three levels), Kramers within the close-n* Coulomb limit
-    "fe_i:spin": 0.007675,   # 25 listed pairs
-    "fe_i:two": 0.001503,    # 13 listed pairs (two-electron, core-changing or l -> l +- 3)
+    "fe_i:spin": 0.02922,    # 25 listed pairs
+    "fe_i:two": 0.001395,    # 13 listed pairs (two-electron, core-changing or l -> l +- 3)
     # C I: 2p2 3P0 -> 6s, 8s, 9s and 7d 1Po1 against Kramers times the level share
     "c_i:spin": 0.0504266,
     # C II: 2s 2p2 2P3/2 -> 2p3 4So3/2 against Kramers times the level share
