@@ -157,7 +157,6 @@ def coulomb_turning_points(nstar: float, l: int, zeta: float = 1.0) -> tuple[flo
     return nstar**2 / zeta * (1.0 - s), nstar**2 / zeta * (1.0 + s)
 
 
-@lru_cache(maxsize=4096)
 def _coulomb_solution(nstar: float, l: int, zeta: float):
     """Grid x = sqrt(r) and the normalised Coulomb function in the form
     y(x) = P(x^2) / sqrt(x), from the inner cut-off to far beyond the outer
@@ -194,7 +193,7 @@ def _coulomb_solution(nstar: float, l: int, zeta: float):
     return x, y
 
 
-@lru_cache(maxsize=4096)
+@lru_cache(maxsize=256)  # about 0.2 MB each
 def _coulomb_spline(nstar: float, l: int, zeta: float):
     x, y = _coulomb_solution(nstar, l, zeta)
     return x, CubicSpline(x, y)
