@@ -97,7 +97,8 @@ def test_wavefunction_is_normalised_and_zero_inside_the_cut_off():
     assert np.all(P[r < 0.24 * r_in] == 0.0) and P[np.searchsorted(r, 0.26 * r_in)] != 0.0
 
 
-@pytest.mark.parametrize("args", [(1.4, 1, 2.5, 2), (3.0, 2, 4.0, 0), (2.0, 1, 3.0, 1)])
-def test_invalid_jumps_raise(args):
+@pytest.mark.parametrize("args", [(1.4, 1, 2.5, 2), (3.0, 2, 4.0, 0), (2.0, 1, 3.0, 1), (2.0, -1, 3.0, 0),
+                                  (math.nan, 0, 2.0, 1), (math.inf, 0, 2.0, 1), (1.6, 0, 2.1, 1, 0.0)])
+def test_invalid_input_raises(args):
     with pytest.raises(ValueError):
         am.coulomb_radial_integral(*args)

@@ -149,10 +149,12 @@ _COULOMB_STEPS_PER_WAVE = 200
 def coulomb_turning_points(nstar: float, l: int, zeta: float = 1.0) -> tuple[float, float]:
     """Inner and outer classical turning points (a0) of the Coulomb radial equation
     with energy -zeta^2 / n*^2 Ry and the centrifugal term (l + 1/2)^2 / r^2."""
-    if not bates_damgaard_applicable(nstar, l):
-        raise ValueError("the Coulomb approximation needs n* > l + 1/2")
-    if not zeta > 0:
-        raise ValueError("zeta must be positive")
+    if not (l >= 0 and int(l) == l):
+        raise ValueError("l must be a non-negative integer")
+    if not (bates_damgaard_applicable(nstar, l) and math.isfinite(nstar)):
+        raise ValueError("the Coulomb approximation needs a finite n* > l + 1/2")
+    if not (zeta > 0 and math.isfinite(zeta)):
+        raise ValueError("zeta must be positive and finite")
     s = math.sqrt(1.0 - (l + 0.5) ** 2 / nstar**2)
     return nstar**2 / zeta * (1.0 - s), nstar**2 / zeta * (1.0 + s)
 
