@@ -4,6 +4,11 @@ Compares `n_t_plus_Delta_t_XZK` (rate matrix, rate-equation matrix, explicit
 inverse through partial-pivot LU and the product, plus the conversion of the
 argument lists) with `numpy.linalg.inv` of the same I - Q dt at every point.
 
+Then the step over Fe I-III from built-in data (N = 329, 8000 K, N_e = 1e17) at
+dt = 1, 1e6 and 1e12 s: `P_KK` and `n_t_plus_Delta_t_ZK` against the plain dense
+inverse numpy.linalg.inv(I - Q dt) @ p (one thread and default threads), with the
+error of the element's total after one step for both.
+
 Then builds and runs check_cost.cpp (plain C++, no Python), which times the
 size checks at the entry of the non-LTE step, the cooling functions and the
 LTE populations alone against the whole call.
@@ -76,6 +81,67 @@ def main():
     print(f"largest relative difference from numpy's inverse times p: {err:.1e}")
 
 
+def iron_rates(T=8000.0, N_e=1e17):
+    """Rates and LTE populations of Fe I-III from built-in data and the built-in solar spectrum."""
+    el, tr = plovis.element, plovis.transition
+    ions = (el.fe_i, el.fe_ii, el.fe_iii)
+    F = np.asarray(plovis.spectrum.sun_harnel.F_lambda_vs_lambda())
+    g = [i.g_K() for i in ions]
+    E = [i.E_K() for i in ions]
+    R_ex = tr.collisional_excitation.R_ZKK(T, N_e, g, E, [i.f_vs_T_KK() for i in ions])
+    R_dex = tr.collisional_deexcitation.R_ZKK(T, R_ex, g, E)
+    A = tr.spontaneous_emission.R_ZKK([i.f_KK() for i in ions], g, E)
+    R_pe = tr.photoexcitation_lorentz.R_ZKK(g, E, A, F, 0.0)
+    sigma = [ions[0].sigma_vs_nu_K()] + [[np.zeros((2, 0))] * len(e) for e in E[1:]]
+    R_ik = tr.photoionization.R_ZK(sigma, F, 0.0)
+    R_ki = tr.radiative_recombination.R_ZK(R_ik, T, np.array([i.I() for i in ions]), g, E)
+    n = []
+    for gk, Ek in zip(g, E):
+        w = gk * np.exp(-Ek / (8.617333262e-5 * T))
+        n.append(w / w.sum() / 3.0)
+    return n, [a + b for a, b in zip(R_ex, R_pe)], [a + b for a, b in zip(R_dex, A)], R_ik, R_ki
+
+
+def median_ms(f, repeats=21):
+    times = []
+    for _ in range(repeats):
+        t0 = time.perf_counter()
+        f()
+        times.append(time.perf_counter() - t0)
+    return 1e3 * float(np.median(times))
+
+
+def iron_step():
+    try:
+        from threadpoolctl import threadpool_limits
+    except ImportError:
+        threadpool_limits = None
+    n, R_ij, R_ji, R_ik, R_ki = iron_rates()
+    Q = be.Q_KK(be.S_KK(R_ij, R_ji, R_ik, R_ki))
+    p = np.concatenate(n)
+    N = len(p)
+    print()
+    print(f"Fe I-III from built-in data, N = {N}, 8000 K, N_e = 1e17 (largest rate out {-Q.diagonal().min():.1e} s-1);"
+          " medians in ms; 'plain' is numpy.linalg.inv(I - Q dt) @ p")
+    print(f"{'dt / s':>8} {'P_KK':>7} {'step':>7} {'plain 1 thr':>12} {'plain default':>14} "
+          f"{'step / plain 1':>15} {'step / plain dflt':>18} {'total error: step':>18} {'plain':>8}")
+    for dt in (1.0, 1e6, 1e12):
+        A = np.eye(N) - Q * dt
+        t_P = median_ms(lambda: be.P_KK(Q, dt))
+        t_step = median_ms(lambda: be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, dt))
+        if threadpool_limits is not None:
+            with threadpool_limits(limits=1):
+                t_one = median_ms(lambda: np.linalg.inv(A) @ p)
+        else:
+            t_one = float("nan")
+        t_default = median_ms(lambda: np.linalg.inv(A) @ p)
+        out = np.concatenate(be.n_t_plus_Delta_t_ZK(n, R_ij, R_ji, R_ik, R_ki, dt))
+        err = abs(out.sum() - p.sum()) / p.sum()
+        err_plain = abs((np.linalg.inv(A) @ p).sum() - p.sum()) / p.sum()
+        print(f"{dt:8.0e} {t_P:7.2f} {t_step:7.2f} {t_one:12.2f} {t_default:14.2f} {t_step / t_one:15.2f} "
+              f"{t_step / t_default:18.2f} {err:18.1e} {err_plain:8.1e}")
+
+
 def cooling_from_python():
     """The cooling calls of check_cost.cpp, from Python (argument conversion included)."""
     cf = plovis.thermodynamics.cooling_function
@@ -114,6 +180,7 @@ def check_cost():
 
 if __name__ == "__main__":
     main()
+    iron_step()
     if "--no-checks" not in sys.argv:
         check_cost()
         cooling_from_python()

@@ -125,3 +125,30 @@ def two_electron_ceiling(E_lo, E_up, I, ratio=TWO_ELECTRON_RATIO):
     ry = 13.605693
     n2 = ry / (I - E_up)
     return ratio * (E_up - E_lo) / (3.0 * ry) * n2 * (5.0 * n2 + 1.0) / 2.0
+
+
+def connected_sets(Q):
+    """Labels of the sets of terms that the nonzero rates of Q connect (either way)."""
+    from scipy.sparse.csgraph import connected_components
+
+    return connected_components((Q != 0) | (Q.T != 0), directed=False)[1]
+
+
+def assert_physical_step(be, n, R, dt):
+    """One non-LTE step: finite and non-negative, each connected set's total kept to 1e-12,
+    every column of P summing to one, and the step equal to P times the populations."""
+    import numpy as np
+
+    p = np.concatenate(n)
+    Q = be.Q_KK(be.S_KK(*R))
+    P = be.P_KK(Q, dt)
+    out = np.concatenate(be.n_t_plus_Delta_t_ZK(n, *R, dt))
+    assert np.isfinite(P).all() and np.isfinite(out).all()
+    assert (P >= 0).all() and (out >= 0).all()
+    assert np.abs(P.sum(axis=0) - 1.0).max() <= 1e-12
+    labels = connected_sets(Q)
+    for c in np.unique(labels):
+        in_set = labels == c
+        assert out[in_set].sum() == pytest.approx(p[in_set].sum(), rel=1e-12, abs=1e-300)
+    assert np.array_equal(out, be.p_t_plus_Delta_t_K(p, P))
+    return p, Q, out

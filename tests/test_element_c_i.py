@@ -370,8 +370,75 @@ def test_ground_term_repeated_points(sigma):
 def test_cross_section_ranges(sigma):
     nu = np.concatenate([t[0] for t in sigma])
     s = np.concatenate([t[1] for t in sigma])
-    assert nu.min() == 5.13527e13 and nu.max() == 3.28978e17
-    assert s[s > 0].min() == 5.77e-23 and s.max() == 4.06e-14
+    assert nu.max() == 3.28978e17 and s.max() == 4.06e-14
+    # the Kramers tables start at their own thresholds (8d 3Po lies below the
+    # last column of 8d 1Po1) and fall as nu^-3 up to ~2.5e16 s-1, so the stated
+    # smallest frequency and cross section are undercut, and documented so
+    unmet = unmet_statistics("c_i")
+    lowest = s[s > 0].min()
+    assert nu.min() < 5.13527e13 and "5.13527e13" in unmet and f"{nu.min():.6g}".replace("e+", "e") in unmet
+    assert lowest < 5.77e-23 and "5.77e-23" in unmet and f"{lowest:.3g}" in unmet
+
+
+# Points given with their place; the model tables keep them, whatever their neighbours.
+LISTED_POINTS = {k: {first, last, largest} for k, (_, first, last, largest) in SIGMA_ROWS.items() if k >= 38}
+LISTED_POINTS[147] = LISTED_POINTS[146]
+LISTED_POINTS[148] = {(2.44693e16, 6.47e-23)}
+LISTED_POINTS[5] = {(2.44693e16, 6.47e-23)}
+
+
+def spikes(t):
+    """Columns more than 10x each of their neighbours (one neighbour at the ends)."""
+    s = t[1]
+    left = np.r_[-np.inf, s[:-1]]
+    right = np.r_[s[1:], -np.inf]
+    return [(t[0, c], t[1, c]) for c in np.flatnonzero((s > 10 * left) & (s > 10 * right))]
+
+
+def test_model_cross_sections_are_kramers_without_spikes(sigma):
+    from scipy.constants import physical_constants as pc
+    h = pc["Planck constant in eV/Hz"][0]
+    ry = pc["Rydberg constant times hc in eV"][0]
+    E = c.E_K()
+    for k in range(38, 158):
+        t = sigma[k]
+        if not t.shape[1]:
+            continue
+        listed = LISTED_POINTS.get(k, set())
+        assert set(spikes(t)) <= listed, k
+        nu, s = t
+        # threshold: the listed last column, or (I - E)/h of a level of the term
+        nu_th = nu[-1]
+        if (nu[-1], s[-1]) not in listed:
+            group = next((g for g in SIGMA_GROUPS if k in g), (k,))
+            assert any(nu_th == pytest.approx((I_CI - E[j]) / h, rel=1e-5) for j in group), k
+        nstar = math.sqrt(ry / (h * nu_th))
+        model = [(a, b) not in listed and b > 0 for a, b in zip(nu, s)]
+        np.testing.assert_allclose(s[model], 7.91e-18 * nstar * (nu_th / nu[model]) ** 3, rtol=6e-3, err_msg=str(k))
+
+
+def test_spikes_of_the_published_tables_are_topbase_points(sigma):
+    # resonances: every column far above both neighbours is a point of the TOPbase block
+    import import_c_i as imp
+    blocks = {}
+    with open(os.path.join(shared_data("c_i"), "topbase_c_1_phot.dat")) as fh:
+        for line in fh:
+            p = line.split()
+            if p[0] == "PhotMacS":
+                points = blocks.setdefault(int(p[3]), [])
+            else:
+                points.append((float(p[1]) * 2.417944e14, float(p[2])))
+    found = 0
+    for level, ks in imp.BLOCK_TO_K.items():
+        ref = np.array(blocks[level])
+        for k in ks:
+            for nu, s in spikes(sigma[k]):
+                if (nu, s) in LISTED_POINTS.get(k, ()):
+                    continue
+                hit = (abs(ref[:, 0] / nu - 1) < 1e-5) & (abs(ref[:, 1] / s - 1) < 5e-3)
+                assert hit.any(), (k, nu, s)
+                found += 1
+    assert found > 0
 
 
 # Docstrings

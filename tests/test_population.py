@@ -5,7 +5,7 @@ from numpy.testing import assert_allclose, assert_array_equal
 from scipy import constants as sc
 
 import plovis
-from helpers import assert_docstrings_and_keywords
+from helpers import assert_docstrings_and_keywords, assert_physical_step, connected_sets
 
 bd = plovis.population.boltzmann_distribution
 se = plovis.population.saha_ionization_equation
@@ -375,6 +375,82 @@ def test_total_population_is_conserved(dt, rtol):
         assert [v.size for v in out] == [6, 4, 2, 1]
         total = sum(v.sum() for v in n)
         assert sum(v.sum() for v in out) == pytest.approx(total, rel=rtol)
+
+
+def stationary_mp(Q, p, dps=60):
+    """Stationary populations in extended precision: in each connected set, Q pi = 0
+    with the first equation replaced by the conservation of the set's total."""
+    labels = connected_sets(Q)
+    Q = np.ldexp(Q, -np.frexp(np.max(np.abs(Q)))[1])  # the same pi, exactly, for rates of order 1
+    pi = np.zeros(len(p))
+    with mpmath.workdps(dps):
+        for c in np.unique(labels):
+            idx = np.flatnonzero(labels == c)
+            A = mpmath.matrix([[mpmath.mpf(float(v)) for v in row] for row in Q[np.ix_(idx, idx)]])
+            for a in range(len(idx)):  # columns sum to zero exactly
+                A[a, a] = -mpmath.fsum(A[b, a] for b in range(len(idx)) if b != a)
+            b = mpmath.matrix([mpmath.mpf(0)] * len(idx))
+            for j in range(len(idx)):
+                A[0, j] = 1
+            b[0] = mpmath.fsum(mpmath.mpf(float(v)) for v in p[idx])
+            pi[idx] = [float(v) for v in mpmath.lu_solve(A, b)]
+    return pi
+
+
+def stiff_element(seed, sizes=(5, 4, 2, 1), low=-3.0, high=12.0):
+    """Random rates spread evenly in log between 10**low and 10**high s-1."""
+    rng = np.random.default_rng(seed)
+    rate = lambda *shape: 10.0 ** rng.uniform(low, high, shape)
+    R_ij = [np.triu(rate(k, k), 1) for k in sizes]
+    R_ji = [np.tril(rate(k, k), -1) for k in sizes]
+    R_ik = [rate(k) for k in sizes[:-1]] + [np.array([])]
+    R_ki = [rate(k) for k in sizes[:-1]] + [np.array([])]
+    return [rng.random(k) for k in sizes], R_ij, R_ji, R_ik, R_ki
+
+
+def two_sets_element():
+    """Two ions with rates spanning 1e-3 to 1e12 s-1 and no ionisation between them."""
+    n, R_ij, R_ji, R_ik, R_ki = stiff_element(11, (4, 3))
+    return n, R_ij, R_ji, [np.zeros(4), np.array([])], [np.zeros(4), np.array([])]
+
+
+ELEMENTS = {"stiff 0": lambda: stiff_element(0), "stiff 1": lambda: stiff_element(1),
+            "stiff 2": lambda: stiff_element(2, (3, 6, 1)), "two sets": two_sets_element}
+
+
+@pytest.mark.parametrize("name", ELEMENTS)
+@pytest.mark.parametrize("dt", [0.0, 1e-15, 1e-9, 1e-3, 1.0, 1e3, 1e6, 1e9, 1e12, 1e15, 1e18, 1e20, 1e25, 1e30])
+def test_stiff_step_keeps_populations_and_tends_to_the_stationary_state(name, dt):
+    n, *R = ELEMENTS[name]()
+    p, Q, out = assert_physical_step(be, n, R, dt)
+    largest = np.max(-np.diag(Q))
+    if dt * largest <= 1e3:  # the plain evaluation is accurate here
+        assert_allclose(out, np.linalg.inv(np.eye(len(p)) - Q * dt) @ p, rtol=0, atol=1e-12 * p.sum())
+    if dt >= 1e15:  # dt times the slowest rate (1e-3 s-1) at least 1e12
+        assert_allclose(out, stationary_mp(Q, p), rtol=1e-10)
+
+
+@pytest.mark.parametrize("dt, scale", [(1e300, 1.0), (1.7e308, 1.0), (1e30, 1e280), (1.0, 1e290), (1e-300, 1e290)])
+def test_steps_whose_products_with_the_rates_overflow(dt, scale):
+    # dt times the rates beyond the largest double: the step stays a population
+    # and, where that product is huge, the stationary one.
+    n, R_ij, R_ji, R_ik, R_ki = stiff_element(3, high=9.0)
+    R = [[m * scale for m in R_ij], [m * scale for m in R_ji], [v * scale for v in R_ik], [v * scale for v in R_ki]]
+    p, Q, out = assert_physical_step(be, n, R, dt)
+    if dt * scale >= 1e30:
+        assert_allclose(out, stationary_mp(Q, p), rtol=1e-10)
+
+
+def test_other_matrices_get_the_plain_inverse():
+    # Not a rate-equation matrix (negative rates, or a diagonal that is not
+    # minus the rest of its column), or a negative step: (I - Q dt)^-1 itself.
+    rng = np.random.default_rng(12)
+    general = rng.normal(size=(6, 6))
+    sink = be.Q_KK(be.S_KK(*stiff_element(4, (6,), high=1.0)[1:])) - np.diag(rng.random(6))
+    rates = be.Q_KK(be.S_KK(*stiff_element(5, (3, 3), high=1.0)[1:]))
+    for Q, dt in [(general, 0.3), (sink, 2.0), (rates, -0.1)]:
+        assert_allclose(be.P_KK(Q, dt), np.linalg.inv(np.eye(6) - Q * dt), rtol=1e-12, atol=1e-14)
+    assert np.isnan(be.P_KK(rates, np.nan)).all()
 
 
 def test_diagonal_rates_reach_only_the_rate_matrix():

@@ -634,10 +634,16 @@ SIGMA_GIVEN = {49: (("2.59657e16", "8.9e-22"), ("2.1398e14", "5.35e-18"), ("2.27
                152: (("2.52071e16", "9.72e-23"), ("5.13527e13", "6.59e-17"), ("3.3827e15", "1.66e-14"))}
 # First column of the 8d 3Fo table (also the last column of the 5So table).
 SIGMA_FIRST_GIVEN = {148: ("2.44693e16", "6.47e-23")}
-SIGMA_MIN, NU_MIN = 5.77e-23, 5.13527e13
 # Tables of the levels from 87 on carry zero windows: 7 in the first 22 tables
 # (87 to 109), 9 in the others.
 WINDOWS_FROM = 87
+
+
+def model_top_frequency():
+    """Highest frequency of a Kramers table without a listed first column: the
+    geometric mean of the listed first columns of the tables of k >= 38."""
+    firsts = [float(g[0][0]) for g in SIGMA_GIVEN.values()] + [float(v[0]) for v in SIGMA_FIRST_GIVEN.values()]
+    return math.exp(sum(math.log(v) for v in firsts) / len(firsts))
 
 
 def nu_text(E):
@@ -686,41 +692,33 @@ def window_count(k):
 def kramers_table(k, E):
     """Kramers table of a higher level on its point count, descending.
 
-    The base grid runs log-uniformly from the first to the last column; the
-    last column is the threshold (I - E_k)/h (not below the lowest tabulated
-    frequency), the first the frequency where the Kramers law has fallen to
-    the smallest tabulated cross section. Where the first, last or largest
-    point is listed, it replaces the model point (the power law then runs
-    through the listed end points). Levels from 87 on carry zero windows:
+    sigma = 7.91e-18 cm2 n* (nu_th / nu)^3, with nu_th the table's listed last
+    column where there is one and the threshold (I - E_k)/h otherwise, and
+    n* = sqrt(Ry / h nu_th). The frequencies run log-uniformly from the listed
+    first column (or `model_top_frequency`) down to nu_th. Listed points
+    replace the model point in their place (first and last column, and the
+    largest value at the grid point nearest its frequency); the model values
+    around them are left as they are. Levels from 87 on carry zero windows:
     one base interval each, evenly spread over the table, each stored as two
     zero columns at the frequencies of its neighbours, the first preceded by
     a point stored twice.
     """
+    import numpy as np
     n = SIGMA_POINTS[k]
     W = window_count(k)
     base = n - (2 * W + 1 if W else 0)
-    nstar = am.effective_n(I_CI, E[k])
-    s_th = am.kramers_sigma_threshold(nstar)
     given = SIGMA_GIVEN.get(k)
-    if given:
-        (nu0, s0), (nu1, s1), (nu_max, s_max) = [(float(a), float(b)) for a, b in given]
-        alpha = math.log(s1 / s0) / math.log(nu0 / nu1)
-    else:
-        nu1 = max(am.threshold_frequency(I_CI, E[k]), NU_MIN)
-        s1, alpha = s_th, 3.0
-        nu0 = nu1 * (s_th / SIGMA_MIN) ** (1.0 / 3.0) * (1 - 1e-9)
-        if k in SIGMA_FIRST_GIVEN:
-            nu0, s0 = (float(v) for v in SIGMA_FIRST_GIVEN[k])
-            alpha = math.log(s1 / s0) / math.log(nu0 / nu1)
-    import numpy as np
-    nu = np.geomspace(nu0, nu1, base)
-    sig = s1 * (nu1 / nu) ** alpha
+    first = given[0] if given else SIGMA_FIRST_GIVEN.get(k)
+    nu_th = float(given[1][0]) if given else am.threshold_frequency(I_CI, E[k])
+    nu_top = float(first[0]) if first else model_top_frequency()
+    nstar = math.sqrt(am.RYDBERG_EV / (am.PLANCK_EV_S * nu_th))
+    nu, sig = am.kramers_sigma_table(base, nu_top, nu_th, nu_th, nstar)
     cols = [[am.sci(v, 6), am.sci(s, 3)] for v, s in zip(nu, sig)]
-    if k in SIGMA_FIRST_GIVEN:
-        cols[0] = list(SIGMA_FIRST_GIVEN[k])
+    if first:
+        cols[0] = list(first)
     if given:
-        cols[0], cols[-1] = list(given[0]), list(given[1])
-        c = int(np.argmin(np.abs(np.log(nu / nu_max))))
+        cols[-1] = list(given[1])
+        c = int(np.argmin(np.abs(np.log(nu / float(given[2][0])))))
         cols[c] = list(given[2])
     if W:
         starts = [round((w + 1) * (base - 1) / (W + 1)) for w in range(W)]

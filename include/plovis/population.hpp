@@ -1,6 +1,7 @@
 // Boltzmann and Saha populations and the non-LTE rate-equation step.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -352,14 +353,182 @@ inline Matrix Q_KK(const Matrix& S_KK) {
   return Q;
 }
 
-// Backward-Euler step operator (I - Q dt)^-1, the dense inverse through an LU
-// decomposition with partial pivoting.
+namespace detail {
+
+// Factorises A = L U in place (L unit lower, U upper) for a matrix whose
+// off-diagonal entries are non-positive and whose columns all sum to `excess`
+// > 0, without ever subtracting: each pivot is formed from the excess of its
+// column plus the magnitudes of the off-diagonal entries below it (the
+// Grassmann-Taksar-Heyman idea), and the excess of every later column is
+// carried along as a sum of non-negative terms. The diagonal of A on entry is
+// never read. The elimination is blocked so that the trailing update is one
+// matrix product; its off-diagonal products all have the sign of the entries
+// they are subtracted from, so they only add magnitudes.
+inline void factorise_without_subtraction(Matrix& A, const double excess) {
+  const Index N = A.rows();
+  constexpr Index B = 48;
+  Vector s = Vector::Constant(N, excess);
+  Vector r(B);
+  for (Index k0 = 0; k0 < N; k0 += B) {
+    const Index kb = std::min(B, N - k0);
+    const Index k1 = k0 + kb;
+    for (Index k = k0; k < k1; ++k) {
+      const Index below = N - k - 1;
+      double off = 0.0;
+      for (Index i = k + 1; i < N; ++i) off -= A(i, k);
+      const double pivot = s[k] + off;
+      A(k, k) = pivot;
+      r[k - k0] = s[k] / pivot;
+      A.col(k).tail(below) /= pivot;
+      for (Index j = k + 1; j < k1; ++j) {
+        const double u = A(k, j);
+        A.col(j).tail(below) -= A.col(k).tail(below) * u;
+        s[j] -= u * r[k - k0];
+      }
+    }
+    if (k1 == N) break;
+    const Index rest = N - k1;
+    auto A12 = A.block(k0, k1, kb, rest);
+    A.block(k0, k0, kb, kb).triangularView<Eigen::UnitLower>().solveInPlace(A12);
+    for (Index k = k0; k < k1; ++k) s.tail(rest) -= A.row(k).tail(rest).transpose() * r[k - k0];
+    A.block(k1, k1, rest, rest).noalias() -= A.block(k1, k0, rest, kb) * A12;
+  }
+}
+
+// (I - Q dt)^-1 for a rate-equation matrix, given A = I - Q dt off the
+// diagonal: U^-1 L^-1 by triangular solves, which again only add non-negative
+// terms, so that every entry of P is non-negative and accurate to a few
+// roundings of itself, and every column sums to one to rounding, however stiff
+// the rates. L^-1 is lower triangular, so each block of its columns is solved
+// only below its first row.
+inline Matrix inverse_without_subtraction(Matrix& A) {
+  const Index N = A.rows();
+  factorise_without_subtraction(A, 1.0);
+  Matrix P = Matrix::Zero(N, N);
+  constexpr Index W = 64;
+  for (Index j0 = 0; j0 < N; j0 += W) {
+    const Index w = std::min(W, N - j0);
+    auto X = P.block(j0, j0, N - j0, w);
+    X.topRows(w).setIdentity();
+    A.block(j0, j0, N - j0, N - j0).triangularView<Eigen::UnitLower>().solveInPlace(X);
+  }
+  A.triangularView<Eigen::Upper>().solveInPlace(P);
+  return P;
+}
+
+// The plain inverse of A = I - Q dt (diagonal included) through an LU
+// decomposition with partial pivoting: for a Q that is not a matrix of
+// non-negative rates, or a step that is negative or not finite.
+inline Matrix plain_inverse(Matrix& A) {
+  const Eigen::PartialPivLU<Eigen::Ref<Matrix>> lu(A);  // factorises A in place
+  return lu.inverse();
+}
+
+// Whether every entry of Q off the diagonal is a rate: finite, non-negative,
+// and with a finite total per column; then `largest` is the largest of them.
+// Column a's total out of term a goes to out_K(a).
+inline bool off_diagonal_rates(const Matrix& Q, double& largest, Vector& out_K) {
+  const Index N = Q.rows();
+  constexpr double top = std::numeric_limits<double>::max();
+  largest = 0.0;
+  out_K.resize(N);
+  for (Index a = 0; a < N; ++a) {
+    const auto above = Q.col(a).head(a).array();
+    const auto below = Q.col(a).tail(N - a - 1).array();
+    if (!((above >= 0.0 && above <= top).all() && (below >= 0.0 && below <= top).all())) return false;
+    out_K[a] = above.sum() + below.sum();
+    if (!(out_K[a] <= top)) return false;
+    if (a > 0) largest = std::max(largest, above.maxCoeff());
+    if (a + 1 < N) largest = std::max(largest, below.maxCoeff());
+  }
+  return true;
+}
+
+// P from the rates off the diagonal of A (finite, non-negative), overwriting
+// A; the diagonal of A is not read. The products of dt with the rates, and the
+// sums and quotients of them that the solves form, stay finite while dt times
+// the largest rate is below 2^899; a longer step is shortened to that, which
+// leaves P unchanged to rounding unless the rates span more than about 250
+// decades (P then differs from its infinite-step limit by less than 1e-20).
+inline Matrix step_operator_from_rates(Matrix& A, const double Delta_t, const double largest_rate) {
+  const Index N = A.rows();
+  if (Delta_t == 0.0) return Matrix::Identity(N, N);
+  double dt = Delta_t;
+  if (largest_rate > 0.0 && std::ilogb(Delta_t) + std::ilogb(largest_rate) >= 899)
+    dt = std::ldexp(1.0, 898 - std::ilogb(largest_rate));
+  A *= -dt;  // off the diagonal, -(q dt) of I - Q dt
+  return inverse_without_subtraction(A);
+}
+
+inline bool valid_step(const double Delta_t) { return Delta_t >= 0.0 && Delta_t <= std::numeric_limits<double>::max(); }
+
+// The rates [to][from] of S_KK(...) transposed, without S; the diagonal is 0.
+// The sizes are checked by the caller.
+inline Matrix rates_to_from(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
+                            const VectorList& R_ki_ZK) {
+  const Index Z = static_cast<Index>(R_ij_ZKK.size());
+  Index N = 0;
+  for (const Matrix& R : R_ij_ZKK) N += R.rows();
+  Matrix Q = Matrix::Zero(N, N);
+  Index o = 0;
+  for (Index z = 0; z < Z; ++z) {
+    const Index K = R_ij_ZKK[z].rows();
+    Q.block(o, o, K, K) = (R_ij_ZKK[z] + R_ji_ZKK[z]).transpose();
+    o += K;
+  }
+  o = 0;
+  for (Index z = 0; z + 1 < Z; ++z) {
+    const Index n = R_ik_ZK[z].size();
+    const Index m = R_ki_ZK[z].size();
+    if (n == 0) continue;
+    Q.row(o + n).segment(o, n) = R_ik_ZK[z].transpose();
+    Q.col(o + m).segment(o, m) = R_ki_ZK[z];
+    o += n;
+  }
+  Q.diagonal().setZero();
+  return Q;
+}
+
+// P_KK(Q_KK(S_KK(...)), dt) without S and the separate Q: the same matrix
+// I - Q dt and the same operations on it.
+inline Matrix step_operator(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
+                            const VectorList& R_ki_ZK, const double Delta_t) {
+  Matrix A = rates_to_from(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+  double largest;
+  Vector out_K;
+  if (valid_step(Delta_t) && off_diagonal_rates(A, largest, out_K))
+    return step_operator_from_rates(A, Delta_t, largest);
+  const Index N = A.rows();
+  for (Index a = 0; a < N; ++a) {  // the diagonal of Q_KK: ascending sums
+    double out = 0.0;
+    for (Index b = 0; b < N; ++b)
+      if (b != a) out += A(b, a);
+    A(a, a) = -out;
+  }
+  A = Matrix::Identity(N, N) - A * Delta_t;
+  return plain_inverse(A);
+}
+
+}  // namespace detail
+
+// Backward-Euler step operator (I - Q dt)^-1. For a rate-equation matrix
+// (finite non-negative rates off the diagonal, minus the total rate out on
+// it, up to rounding) and a finite dt >= 0 it is computed without subtraction,
+// the diagonal taken as minus the rest of its column, which keeps every column
+// sum at one and every entry non-negative for any dt, however stiff the rates.
+// Any other Q or dt gets the plain dense inverse.
 inline Matrix P_KK(const Matrix& Q_KK, const double& Delta_t) {
   check::square("Q_KK", Q_KK.rows(), Q_KK.cols(), Q_KK.rows());
   const Index N = Q_KK.rows();
-  Matrix A = Matrix::Identity(N, N) - Q_KK * Delta_t;
-  const Eigen::PartialPivLU<Eigen::Ref<Matrix>> lu(A);  // factorises A in place
-  return lu.inverse();
+  Matrix A = Q_KK;
+  double largest;
+  Vector out_K;
+  bool rates = detail::valid_step(Delta_t) && detail::off_diagonal_rates(A, largest, out_K);
+  const double tolerance = 4.0 * static_cast<double>(N) * std::numeric_limits<double>::epsilon();
+  for (Index a = 0; a < N && rates; ++a) rates = std::abs(A(a, a) + out_K[a]) <= tolerance * out_K[a];
+  if (rates) return detail::step_operator_from_rates(A, Delta_t, largest);
+  A = Matrix::Identity(N, N) - Q_KK * Delta_t;
+  return detail::plain_inverse(A);
 }
 
 inline Vector p_t_plus_Delta_t_K(const Vector& p_K, const Matrix& P_KK) {
@@ -385,11 +554,7 @@ inline VectorList n_t_plus_Delta_t_ZK(const VectorList& n_ZK, const MatrixList& 
   detail::check_populations(n_ZK, R_ij_ZKK);
   detail::check_rates(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
   const Vector p = p_K(n_ZK);
-  Matrix P;
-  {
-    const Matrix Q = Q_KK(S_KK(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK));  // S is freed here
-    P = P_KK(Q, Delta_t);
-  }
+  const Matrix P = detail::step_operator(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t);
   const Vector p_next = p_t_plus_Delta_t_K(p, P);
   VectorList n(n_ZK.size());
   Index o = 0;
