@@ -20,18 +20,20 @@ Models and references
   (Seaton 1958, MNRAS 118, 504), normalised outside an inner cut-off; for
   non-integer n* it diverges at r -> 0, where the model does not apply. It is
   integrated by Numerov's method inward from the outer classically forbidden
-  region, on a uniform grid in x = sqrt(r) (the scheme of Zimmerman, Littman,
-  Kash & Kleppner 1979, Phys. Rev. A 20, 2251; Bhatti, Cromer & Cooke 1981,
-  Phys. Rev. A 24, 161), and cut off at a quarter of the inner turning point
-  r_in = n*^2/zeta (1 - sqrt(1 - (l + 1/2)^2 / n*^2)) (Langer-corrected
-  centrifugal term; it exists for n* > l + 1/2, the range of the model).
-  The result is continuous in n*, reproduces the hydrogenic integrals at
-  integer n* (relative 2e-4 or better) and gives f = 0.741, 0.960, 0.999 for
-  the Li 2s-2p, Na 3s-3p, K 4s-4p resonance multiplets (measured 0.747,
-  0.961, 1.00); moving the cut-off between 0.2 and 0.4 r_in changes those by
-  under 2 %. The LS angular factors of the one-electron jump (Racah algebra; e.g. Cowan 1981,
-  The Theory of Atomic Structure and Spectra, ch. 14) in
-  `ls_multiplet_factor`, `ls_level_factor`, `coulomb_f`.
+  region on a uniform grid in x = sqrt(r) (the scheme of Zimmerman, Littman,
+  Kash & Kleppner 1979, Phys. Rev. A 20, 2251) and cut off at a quarter of
+  the inner turning point r_in = n*^2/zeta (1 - sqrt(1 - (l + 1/2)^2 / n*^2))
+  (Langer-corrected centrifugal term; it exists for n* > l + 1/2, the range
+  of the model). The result is continuous in n* and reproduces the
+  hydrogenic integrals at integer n* (relative 2e-4 or better); near an
+  integer it still follows the phase of the quantum defect (7f - n*g with
+  zeta = 2: 0.434, 0.513, 0.536 a0 at n* = 19.9, 20, 20.1). It gives
+  f = 0.741, 0.960, 1.001 for the Li 2s-2p, Na 3s-3p, K 4s-4p resonance
+  multiplets (measured 0.747, 0.961, 1.00); moving the cut-off between 0.2
+  and 0.4 r_in changes those by under 2 %. The LS angular factors of the
+  one-electron jump (Racah algebra; e.g. Cowan 1981, The Theory of Atomic
+  Structure and Spectra, ch. 14) are in `ls_multiplet_factor`,
+  `ls_level_factor`, `coulomb_f`.
 - Kramers (1923) semi-classical oscillator strength with Gaunt factor 1 and
   effective quantum numbers (`kramers_f`).
 - Exact non-relativistic hydrogenic oscillator strengths n -> n', from the
