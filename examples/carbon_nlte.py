@@ -2,9 +2,10 @@
 
 Assumptions: gas at T = 8000 K irradiated by the built-in solar spectrum `sun_harnel`
 (1 au, optically thin); rates from electron collisions, spontaneous emission,
-photoionisation and radiative recombination (LTE-scaled, times N_e); no
-collisional ionisation or photoexcitation. The implicit step is repeated with a
-growing time step until the populations stop changing.
+photoionisation and radiative recombination (the photoionisation rates times the
+stage Saha ratio, times N_e); no collisional ionisation or photoexcitation.
+The implicit step is repeated with a growing time step until the populations
+stop changing.
 """
 import numpy as np
 

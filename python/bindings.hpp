@@ -5,6 +5,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "array_lists.hpp"
+
 namespace plovis::python {
 
 namespace py = pybind11;

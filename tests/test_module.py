@@ -2,7 +2,9 @@ import subprocess
 import sys
 import textwrap
 
+import numpy as np
 import pytest
+import scipy.linalg
 
 import plovis
 
@@ -139,3 +141,161 @@ def test_submodules_importable_by_qualified_name():
         """
     )
     assert out.stdout.strip() == "6.5"
+
+
+# Lists of arrays at the boundary: float64 arrays are copied straight into the
+# containers, everything else goes through pybind11's own conversion. A
+# generator of the same items always takes the latter, so it is the reference.
+
+
+def generic(items):
+    return (x for x in items)
+
+be = plovis.population.balance_equation
+ce = plovis.transition.collisional_excitation
+
+
+class Sub(np.ndarray):
+    pass
+
+
+def unaligned(a):
+    buf = np.zeros(a.size * 8 + 1, np.uint8)
+    v = buf[1:].view(np.float64).reshape(a.shape)
+    v[...] = a
+    assert not v.flags.aligned or not a.size
+    return v
+
+
+LAYOUTS = {
+    "c": lambda a: a.copy(),
+    "fortran": np.asfortranarray,
+    "strided": lambda a: np.repeat(a, 2, axis=-1)[..., ::2],
+    "row strided": lambda a: np.repeat(a, 2, axis=0)[::2],
+    "reversed view": lambda a: np.flip(np.flip(a).copy()),
+    "unaligned": unaligned,
+    "big-endian": lambda a: a.astype(">f8"),
+    "float32": lambda a: a.astype(np.float32),
+    "int64": lambda a: a.astype(np.int64),
+    "nested list": lambda a: a.tolist(),
+    "subclass": lambda a: a.view(Sub),
+}
+
+
+def same(x, y):
+    if isinstance(x, list):
+        return isinstance(y, list) and len(x) == len(y) and all(same(a, b) for a, b in zip(x, y))
+    x, y = np.asarray(x), np.asarray(y)
+    return x.dtype == y.dtype and x.shape == y.shape and x.tobytes() == y.tobytes()
+
+
+def tables(rng):
+    """Collision strengths of three terms: integer-valued, so every dtype holds them exactly."""
+    T = np.array([1e3, 2e3, 5e3, 1e4, 2e4])
+    return [[np.array([T, rng.integers(1, 9, T.size)], dtype=float) for _ in range(3)] for _ in range(3)]
+
+
+def vectors(rng):
+    return [rng.integers(1, 9, n).astype(float) for n in (3, 0, 2)]
+
+
+def matrices(rng):
+    return [rng.integers(1, 9, (n, n)).astype(float) for n in (3, 2)]
+
+
+def block_rates(R_ij, make=list):
+    n = [np.zeros(len(m)) for m in R_ij]
+    return be.S_KK(make(R_ij), [np.zeros((len(m), len(m))) for m in R_ij], n, n)
+
+
+def excitation(f, make=list):
+    return ce.R_KK(1.5e4, 1e10, [1.0, 3.0, 5.0], [0.0, 1.0, 2.5], [make(row) for row in f])
+
+
+@pytest.mark.parametrize("container", [list, tuple])
+@pytest.mark.parametrize("layout", [*LAYOUTS, "mixed"])
+def test_list_items_convert_alike_in_every_layout(layout, container):
+    rng = np.random.default_rng(1)
+    conv = list(LAYOUTS.values())
+
+    def each(items):
+        if layout == "mixed":
+            return container(conv[k % len(conv)](a) for k, a in enumerate(items))
+        return container(LAYOUTS[layout](a) for a in items)
+
+    v = vectors(rng)
+    assert same(be.p_K(each(v)), np.concatenate(v))
+    assert same(be.p_K(each(v)), be.p_K(x for x in each(v)))
+
+    m = matrices(rng)
+    assert same(block_rates(each(m)), scipy.linalg.block_diag(*m))
+    assert same(block_rates(each(m)), block_rates(each(m), make=generic))
+
+    f = tables(rng)
+    expected = excitation(f)
+    assert expected[0, 1] > 0 and expected[1, 2] > 0
+    assert same(excitation([each(row) for row in f]), expected)
+    assert same(excitation([each(row) for row in f], make=generic), expected)
+
+
+def outcome(f, *args):
+    try:
+        return "result", f(*args)
+    except (TypeError, ValueError) as e:
+        return type(e), str(e).splitlines()[0]
+
+
+@pytest.mark.parametrize(
+    "probe, item",
+    [
+        ("vector", np.ones((3, 1))),  # a column converts
+        ("vector", np.ones((1, 3))),
+        ("vector", np.ones((2, 2, 2))),
+        ("vector", np.float64(1.0)),
+        ("vector", "abc"),
+        ("vector", np.array([1.0, None])),
+        ("matrix", np.ones(3)),  # a 1-D array becomes a column
+        ("matrix", np.ones((3, 3, 1))),
+        ("matrix", np.ones((2, 2))),  # wrong size: ValueError from the size check
+        ("table", np.array([1e3, 4.0])),  # a pair becomes a one-column table
+        ("table", np.ones((3, 5))),
+        ("table", np.ones((5, 2))),
+        ("table", np.ones((2, 2, 5))),
+        ("table", [[1e3, 2e3], [1.0]]),
+    ],
+)
+def test_odd_items_convert_or_fail_as_before(probe, item):
+    rng = np.random.default_rng(2)
+    if probe == "vector":
+        v = vectors(rng)
+
+        def call(make):
+            return be.p_K(make([v[0], item, v[2]]))
+
+    elif probe == "matrix":
+        m = matrices(rng)
+
+        def call(make):
+            return be.S_KK(make([m[0], item]), make([0 * m[0], 0 * m[1]]), [[0.0] * 3, []], [[0.0] * 3, []])
+
+    else:
+        f = tables(rng)
+        f[0][2] = item
+
+        def call(make):
+            return excitation(f, make)
+
+    (kind, value), (generic_kind, generic_value) = outcome(call, list), outcome(call, generic)
+    assert kind == generic_kind
+    assert same(value, generic_value) if kind == "result" else value == generic_value
+
+
+def test_list_changed_while_it_converts():
+    # An item's conversion may run Python code; here it empties the list.
+    class Shrinking:
+        def __array__(self, dtype=None, copy=None):
+            items.clear()
+            return np.array([7.0, 8.0])
+
+    items = [Shrinking(), np.ones(3), np.ones(4)]
+    assert same(be.p_K(items), np.array([7.0, 8.0]))

@@ -79,6 +79,14 @@ def test_doppler_width():
     assert np.isinf(dw.Delta_nu_D_X(np.array([1e4]), 0.0, NU)[0])
 
 
+def test_doppler_width_correctly_rounded_at_every_length():
+    # Long inputs run through the widest vector units: the square root must
+    # still be the correctly rounded one, as NumPy's.
+    T = np.geomspace(1.0, 1e6, 1001)
+    m = 55.845
+    assert_array_equal(dw.Delta_nu_D_X(T, m, NU), np.sqrt(T * 1.7234666524e-4 / (9.3827e8 * m)) * NU)
+
+
 def test_natural_width():
     assert nw.Delta_nu_L(6.283185307179586) == 1.0
     assert nw.Delta_nu_L(A) == pytest.approx(A / (2 * np.pi), rel=1e-15)

@@ -32,9 +32,14 @@ inline Matrix alpha_nu_XE(const Vector& n_X, const double& g_j, const double& g_
 
 namespace doppler_line_width {
 
-// Thermal width nu sqrt(2 k T / (m c^2)), with m c^2 = 9.3827e8 eV per Da.
+// Thermal width nu sqrt(2 k T / (m c^2)), with m c^2 = 9.3827e8 eV per Da. The
+// square root is std::sqrt, correctly rounded whatever Eigen's vector fast-math
+// setting (its AVX-512 square root is an approximation refined by Newton steps).
 inline Vector Delta_nu_D_X(const Vector& T_X, const double& m_i, const double& nu_ij) {
-  return ((T_X.array() * 1.7234666524e-4) / (9.3827e8 * m_i)).sqrt().matrix() * nu_ij;
+  return ((T_X.array() * 1.7234666524e-4) / (9.3827e8 * m_i))
+             .unaryExpr([](double v) { return std::sqrt(v); })
+             .matrix() *
+         nu_ij;
 }
 
 }  // namespace doppler_line_width

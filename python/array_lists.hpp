@@ -1,0 +1,136 @@
+// Conversion of Python lists and tuples of float64 NumPy arrays into lists of
+// vectors, matrices and 2 x n tables, copying each array straight into its
+// Eigen container. pybind11's generic conversion makes two temporary arrays per
+// item, which dominates a call that takes thousands of small tables.
+//
+// Any other item (another dtype or byte order, an ndarray subclass, a nested
+// list, a shape the direct copy does not take) and any other sequence go
+// through pybind11's own conversion, so what converts, what raises TypeError
+// and the values copied are unchanged. Lists of lists reach these through the
+// generic list conversion of their outer level.
+//
+// Included by bindings.hpp, which every binding translation unit includes
+// before it binds anything, so that every unit sees the same specialisations.
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include <pybind11/eigen.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <plovis/types.hpp>
+
+namespace plovis::python::detail {
+
+namespace py = pybind11;
+
+// The array's layout when `item` is a plain (not subclassed) NumPy array of
+// native-endian float64 with `nd` dimensions, else null.
+inline const py::detail::PyArray_Proxy* float64_array(PyObject* item, PyTypeObject* ndarray, int nd) {
+  if (Py_TYPE(item) != ndarray) return nullptr;
+  const auto* a = py::detail::array_proxy(item);
+  if (a->nd != nd) return nullptr;
+  const auto* d = py::detail::array_descriptor_proxy(a->descr);
+  if (d->type_num != py::detail::npy_api::NPY_DOUBLE_) return nullptr;
+  constexpr char native = PY_BIG_ENDIAN ? '>' : '<';
+  if (d->byteorder != '=' && d->byteorder != native) return nullptr;
+  return a;
+}
+
+inline double at(const char* p) {
+  double v;
+  std::memcpy(&v, p, sizeof v);  // any stride and alignment NumPy allows
+  return v;
+}
+
+// Element (i, j) of a two-dimensional array is at data + i s0 + j s1.
+template <typename Out>
+void copy_2d(const py::detail::PyArray_Proxy* a, Out& out) {
+  const Index rows = a->dimensions[0], cols = a->dimensions[1];
+  const py::ssize_t s0 = a->strides[0], s1 = a->strides[1];
+  double* o = out.data();  // column-major
+  if (s0 < s1) {
+    for (Index j = 0; j < cols; ++j) {
+      const char* p = a->data + j * s1;
+      for (Index i = 0; i < rows; ++i) o[j * rows + i] = at(p + i * s0);
+    }
+  } else {
+    for (Index i = 0; i < rows; ++i) {
+      const char* p = a->data + i * s0;
+      for (Index j = 0; j < cols; ++j) o[j * rows + i] = at(p + j * s1);
+    }
+  }
+}
+
+// One item of a list of T: true if copied directly, false to leave it to the
+// generic conversion.
+inline bool direct(PyObject* item, PyTypeObject* ndarray, Vector& out) {
+  const auto* a = float64_array(item, ndarray, 1);
+  if (!a) return false;
+  const Index n = a->dimensions[0];
+  const py::ssize_t s = a->strides[0];
+  out.resize(n);
+  for (Index k = 0; k < n; ++k) out[k] = at(a->data + k * s);
+  return true;
+}
+
+inline bool direct(PyObject* item, PyTypeObject* ndarray, Matrix& out) {
+  const auto* a = float64_array(item, ndarray, 2);
+  if (!a) return false;
+  out.resize(a->dimensions[0], a->dimensions[1]);
+  copy_2d(a, out);
+  return true;
+}
+
+inline bool direct(PyObject* item, PyTypeObject* ndarray, Bivariate& out) {
+  const auto* a = float64_array(item, ndarray, 2);
+  if (!a || a->dimensions[0] != 2) return false;
+  out.resize(2, a->dimensions[1]);
+  copy_2d(a, out);
+  return true;
+}
+
+template <typename T>
+struct array_list_caster : py::detail::list_caster<std::vector<T>, T> {
+  using value_type = std::vector<T>;
+
+  bool load(py::handle src, bool convert) {
+    PyObject* s = src.ptr();
+    const bool list = PyList_CheckExact(s);
+    if (!list && !PyTuple_CheckExact(s)) return py::detail::list_caster<std::vector<T>, T>::load(src, convert);
+    value_type& value = this->value;
+    value.clear();
+    value.reserve(static_cast<std::size_t>(list ? PyList_GET_SIZE(s) : PyTuple_GET_SIZE(s)));
+    PyTypeObject* ndarray = nullptr;  // fetched at the first item, as the generic conversion does
+    // The generic conversion of an item may run Python code that changes the
+    // list, so its size is read anew for every item (as a list iterator does)
+    // and the item is held while it converts.
+    for (Py_ssize_t k = 0; k < (list ? PyList_GET_SIZE(s) : PyTuple_GET_SIZE(s)); ++k) {
+      const py::object item =
+          py::reinterpret_borrow<py::object>(list ? PyList_GET_ITEM(s, k) : PyTuple_GET_ITEM(s, k));
+      if (!ndarray) ndarray = py::detail::npy_api::get().PyArray_Type_;
+      value.emplace_back();
+      if (direct(item.ptr(), ndarray, value.back())) continue;
+      py::detail::make_caster<T> generic;
+      if (!generic.load(item, convert)) return false;
+      value.back() = py::detail::cast_op<T&&>(std::move(generic));
+    }
+    return true;
+  }
+};
+
+}  // namespace plovis::python::detail
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<plovis::VectorList> : plovis::python::detail::array_list_caster<plovis::Vector> {};
+template <>
+struct type_caster<plovis::MatrixList> : plovis::python::detail::array_list_caster<plovis::Matrix> {};
+template <>
+struct type_caster<plovis::BivariateList> : plovis::python::detail::array_list_caster<plovis::Bivariate> {};
+
+}  // namespace pybind11::detail
