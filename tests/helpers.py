@@ -102,6 +102,17 @@ def chianti_multiplets(folder, stem, level_to_k, E_K, g_K):
     return {p: (gf[p] / g_K[p[0]], gA[p] / g_K[p[1]]) for p in gf}
 
 
+def assert_published_take_precedence(f, chianti, listed):
+    """Every filled pair that CHIANTI covers and the lists do not give holds
+    CHIANTI's multiplet value (to its four printed digits)."""
+    import numpy as np
+
+    covered = [p for p in zip(*np.nonzero(f)) if p in chianti and p not in listed]
+    assert len(covered) > 100
+    for p in covered:
+        assert f[p] == pytest.approx(chianti[p][0], rel=5e-3), p
+
+
 def a_value(f, E_i, E_j, g_i, g_j):
     """Spontaneous emission rate (s-1) of the absorption oscillator strength f: 6.6702e15 g_i f / (g_j lambda^2), lambda in A."""
     wavelength = 12398.419843320026 / (E_j - E_i)

@@ -13,7 +13,7 @@ import plovis
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from helpers import a_value, chianti_multiplets, shared_data, unmet_statistics  # noqa: E402
+from helpers import assert_published_take_precedence, a_value, chianti_multiplets, shared_data, unmet_statistics  # noqa: E402
 
 c = plovis.element.c_i
 I_CI = 11.2601823623863
@@ -277,11 +277,7 @@ def chianti():
 
 
 def test_published_oscillator_strengths_take_precedence(chianti):
-    f = c.f_KK()
-    covered = [p for p in zip(*np.nonzero(f)) if p in chianti and p not in F_LISTED]
-    assert len(covered) > 100
-    for p in covered:
-        assert f[p] == pytest.approx(chianti[p][0], rel=5e-3), p
+    assert_published_take_precedence(c.f_KK(), chianti, F_LISTED)
 
 
 def test_allowed_pair_model_against_chianti_a_values(chianti):

@@ -513,6 +513,21 @@ def weak_pair_ratio_default(kind: str) -> float:
     return float(10.0 ** np.median(np.log10(values)))
 
 
+def weak_pair_ratios(ion: str, fitted_spin: float) -> dict[str, float]:
+    """Ratios per kind for an ion that lists intercombination but no two-electron
+    pairs: its stored "spin" entry, checked against its own fit, and for
+    two-electron jumps the median over the ions that list them (else the ion's
+    own intercombination ratio: both borrow their strength from mixing)."""
+    stored = WEAK_PAIR_RATIOS[f"{ion}:spin"]
+    if abs(fitted_spin / stored - 1) > 1e-5:
+        raise SystemExit(f"{ion}:spin is {fitted_spin:.6g}, atomic_models holds {stored}")
+    try:
+        two = weak_pair_ratio_default("two")
+    except ValueError:
+        two = stored
+    return {"spin": stored, "two": two}
+
+
 def weak_pair_f(model_f: float, ratio: float, largest_listed: float | None) -> float:
     """Weak-pair oscillator strength: allowed-pair model times the ion's ratio,
     at most 10 times the ion's largest listed value of that kind (if any)."""

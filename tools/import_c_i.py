@@ -495,18 +495,10 @@ def spin_ratio(E):
 
 
 def weak_ratios(E):
-    """Ratio per kind: the stored C I value for intercombination pairs (checked
-    against the listed pairs); for two-electron jumps, which C I does not list,
-    the median over the ions that list them, else the C I intercombination
-    ratio (both borrow their strength from configuration or spin mixing)."""
-    stored = am.WEAK_PAIR_RATIOS["c_i:spin"]
-    if abs(spin_ratio(E) / stored - 1) > 1e-5:
-        raise SystemExit(f"c_i:spin is {spin_ratio(E):.6g}, atomic_models holds {stored}")
-    try:
-        two = am.weak_pair_ratio_default("two")
-    except ValueError:
-        two = stored
-    return {"spin": stored, "two": two}
+    """Ratio per kind (`atomic_models.weak_pair_ratios`): the stored value for
+    intercombination pairs, checked against the listed pairs; for two-electron
+    jumps, which this ion does not list, the median over the ions that do."""
+    return am.weak_pair_ratios("c_i", spin_ratio(E))
 
 
 def weak_f(i, j, E, ratios):
