@@ -42,7 +42,7 @@ from scipy.interpolate import CubicSpline
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atomic_models as am  # noqa: E402
 from models_nomg import oscillator_strength, parse_outer, table_columns, van_regemorter  # noqa: E402
-from tsvio_nomg import H_EV, K_B, Q_UPS, RYD, read_terms, sig, upsilon_from_rate, write_tsv  # noqa: E402
+from tsvio_nomg import H_EV, K_B, Q_UPS, RYD, read_terms, read_topbase_blocks, sig, upsilon_from_rate, write_tsv  # noqa: E402
 
 ION = "n_i"
 I_ION = 14.534134552992018
@@ -297,16 +297,7 @@ def read_topbase(src, terms):
     """Per term 0 to 17: TOPbase cross section (nu in s-1, sigma in cm2),
     the weight-averaged tables of its levels (each held at its end values
     outside its own range, interpolated log-log)."""
-    blocks, cur = {}, None
-    for l in open(os.path.join(src, "topbase_n_1_phot.dat")):
-        c = l.split()
-        if not c:
-            continue
-        if c[0] == "PhotMacS":
-            cur = int(c[3])
-            blocks[cur] = []
-        elif c[0] == "PhotMac":
-            blocks[cur].append((float(c[1]), float(c[2])))
+    blocks = read_topbase_blocks(os.path.join(src, "topbase_n_1_phot.dat"))
     g_lev, cfg = {}, {}
     for l in open(os.path.join(src, "macro_n_1_levels.dat")):
         c = l.split()

@@ -30,7 +30,7 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atomic_models as am  # noqa: E402
 from models_nomg import oscillator_strength, parse_outer, table_columns, weak_ratio  # noqa: E402
-from tsvio_nomg import read_terms, sig, upsilon_from_rate, write_tsv  # noqa: E402
+from tsvio_nomg import read_terms, read_topbase_blocks, sig, upsilon_from_rate, write_tsv  # noqa: E402
 
 ION = "o_i"
 I_ION = 13.618055
@@ -148,20 +148,6 @@ def collision_rows(terms, src):
     return out
 
 
-def read_topbase(path):
-    blocks = {}
-    cur = None
-    for l in open(path):
-        c = l.split()
-        if not c:
-            continue
-        if c[0] == "PhotMacS":
-            cur = int(c[3])
-            blocks[cur] = []
-        elif c[0] == "PhotMac":
-            blocks[cur].append((float(c[1]), float(c[2])))
-    return blocks
-
 
 def repeated_places(k, name):
     """(places, 1 if one of them spans three columns) of the table of term k,
@@ -261,7 +247,7 @@ def main(src):
     print("f_KK: %d pairs, %d adopted, models %s" % (len(rows), len(F_ADOPTED), n_model))
 
     # Photoionisation cross sections.
-    top = read_topbase(os.path.join(src, "topbase_o_1_phot.dat"))
+    top = read_topbase_blocks(os.path.join(src, "topbase_o_1_phot.dat"))
     flat, counts, ratios = [], {"adopted": 0, "topbase": 0, "kramers": 0}, []
     for k, (n, nu0, nu1) in enumerate(SIGMA_TABLES):
         nu_th = am.threshold_frequency(I_ION, terms[k]["E"])

@@ -13,6 +13,22 @@ RYD = 13.605693               # Rydberg energy, eV
 Q_UPS = 8.62913210858377e-6
 
 
+def read_topbase_blocks(path):
+    """An Opacity Project (TOPbase) cross-section file: level number -> list of
+    (photon energy in eV, cross section in cm2), in file order."""
+    blocks, cur = {}, None
+    for l in open(path):
+        c = l.split()
+        if not c:
+            continue
+        if c[0] == "PhotMacS":
+            cur = int(c[3])
+            blocks[cur] = []
+        elif c[0] == "PhotMac":
+            blocks[cur].append((float(c[1]), float(c[2])))
+    return blocks
+
+
 def read_terms(ion):
     """Rows of data/<ion>/terms.tsv as a list of dicts (E, g, n as floats)."""
     path = os.path.join(DATA, ion, "terms.tsv")
