@@ -340,16 +340,25 @@ inline Matrix S_KK(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const
 // out of each term on the diagonal, so that every column sums to zero. The
 // diagonal of S is left out of the sum rather than added and subtracted again,
 // so that a large or infinite diagonal entry cannot cancel the other rates.
-inline Matrix Q_KK(const Matrix& S_KK) {
-  check::square("S_KK", S_KK.rows(), S_KK.cols(), S_KK.rows());
-  Matrix Q = S_KK.transpose();
+namespace detail {
+
+// Sets each diagonal entry of Q [to][from] to minus the rest of its column, the
+// total rate out of that term, summed in ascending order.
+inline void set_out_rates(Matrix& Q) {
   for (Index a = 0; a < Q.cols(); ++a) {
-    // Column a of Q is row a of S; its rates out of term a, in ascending order.
     double out = 0.0;
     for (Index b = 0; b < Q.rows(); ++b)
       if (b != a) out += Q(b, a);
     Q(a, a) = -out;
   }
+}
+
+}  // namespace detail
+
+inline Matrix Q_KK(const Matrix& S_KK) {
+  check::square("S_KK", S_KK.rows(), S_KK.cols(), S_KK.rows());
+  Matrix Q = S_KK.transpose();  // column a of Q is row a of S
+  detail::set_out_rates(Q);
   return Q;
 }
 
@@ -499,12 +508,7 @@ inline Matrix step_operator(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_Z
   if (valid_step(Delta_t) && off_diagonal_rates(A, largest, out_K))
     return step_operator_from_rates(A, Delta_t, largest);
   const Index N = A.rows();
-  for (Index a = 0; a < N; ++a) {  // the diagonal of Q_KK: ascending sums
-    double out = 0.0;
-    for (Index b = 0; b < N; ++b)
-      if (b != a) out += A(b, a);
-    A(a, a) = -out;
-  }
+  set_out_rates(A);  // A is now Q_KK(S_KK(...))
   A = Matrix::Identity(N, N) - A * Delta_t;
   return plain_inverse(A);
 }
