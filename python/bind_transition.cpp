@@ -355,7 +355,7 @@ void bind_transition_radiative_recombination(py::module_& m) {
 :param I_Z: Ionization energies in eV.
 :param g_ZK: Statistical weights in 1.
 :param E_ZK: Energies in eV.
-:return: Transition rates in s-1.
+:return: Rate coefficients in cm3 s-1; multiply by N_e for rates in s-1.
 )",
         py::arg("R_ZK"), py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
   m.def("R_XZK", &q::R_XZK, R"(Radiative recombination transition rates calculation using LTE.
@@ -365,7 +365,7 @@ void bind_transition_radiative_recombination(py::module_& m) {
 :param I_Z: Ionization energies in eV.
 :param g_ZK: Statistical weights in 1.
 :param E_ZK: Energies in eV.
-:return: Transition rates in s-1.
+:return: Rate coefficients in cm3 s-1; multiply by N_e for rates in s-1.
 )",
         py::arg("R_XZK"), py::arg("T_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
 }
@@ -430,7 +430,7 @@ void bind_transition_three_body_recombination(py::module_& m) {
 :param I_Z: Ionization energies in eV.
 :param g_ZK: Statistical weights in 1.
 :param E_ZK: Energies in eV.
-:return: Transition rates in s-1.
+:return: Rate coefficients in cm3 s-1; multiply by N_e for rates in s-1.
 )",
         py::arg("R_ZK"), py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
   m.def("R_XZK", &q::R_XZK, R"(Three-body recombination transition rates calculation using LTE.
@@ -440,7 +440,7 @@ void bind_transition_three_body_recombination(py::module_& m) {
 :param I_Z: Ionization energies in eV.
 :param g_ZK: Statistical weights in 1.
 :param E_ZK: Energies in eV.
-:return: Transition rates in s-1.
+:return: Rate coefficients in cm3 s-1; multiply by N_e for rates in s-1.
 )",
         py::arg("R_XZK"), py::arg("T_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
 }

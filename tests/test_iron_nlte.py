@@ -43,7 +43,7 @@ def rates(T, N_e, F, sigma_ZK, ions=IONS):
     A = tr.spontaneous_emission.R_ZKK([ion.f_KK() for ion in ions], g, E)
     R_pe = tr.photoexcitation_lorentz.R_ZKK(g, E, A, F, 0.0)
     R_ik = tr.photoionization.R_ZK(sigma_ZK, F, 0.0)
-    R_ki = tr.radiative_recombination.R_ZK(R_ik, T, I, g, E)
+    R_ki = [N_e * r for r in tr.radiative_recombination.R_ZK(R_ik, T, I, g, E)]  # cm3 s-1 times N_e
     R_ij = [a + b for a, b in zip(R_ex, R_pe)]
     R_ji = [a + b for a, b in zip(R_dex, A)]
     return R_ij, R_ji, R_ik, R_ki, g, E
@@ -77,9 +77,15 @@ def test_step_conserves_iron_and_stays_physical(T, N_e, Delta_t):
 def test_fe_ii_cross_sections_are_not_a_per_term_list():
     F = built_in_spectrum()
     sigma_ZK = [el.fe_i.sigma_vs_nu_K(), el.fe_ii.sigma_vs_nu_K(), el.fe_iii.sigma_vs_nu_K()]
-    R_ij, R_ji, R_ik, R_ki, g, E = rates(8000.0, 1e10, F, sigma_ZK)
+    # Fe II holds one table for its 89 terms: the recombination refuses the rates
+    # of that list, and so does the step
+    with pytest.raises(ValueError, match=r"R_ZK\[1\] has 1 entries but g_ZK\[1\] has 89"):
+        rates(8000.0, 1e10, F, sigma_ZK)
+    g, E = [i.g_K() for i in IONS], [i.E_K() for i in IONS]
+    R_ik = tr.photoionization.R_ZK(sigma_ZK, F, 0.0)
+    R_ij = [np.zeros((len(e), len(e))) for e in E]
     with pytest.raises(ValueError, match="ion 1"):
-        po.balance_equation.n_t_plus_Delta_t_ZK(lte_start(g, E, 8000.0), R_ij, R_ji, R_ik, R_ki, 1.0)
+        po.balance_equation.n_t_plus_Delta_t_ZK(lte_start(g, E, 8000.0), R_ij, R_ij, R_ik, R_ik, 1.0)
 
 
 ELEMENTS = {"Fe, N_e = 1e17": (IONS, 8000.0, 1e17), "Fe, N_e = 1e10": (IONS, 8000.0, 1e10),

@@ -444,47 +444,84 @@ def test_builtin_descending_cross_sections():
 # --------------------------------------------------------------------------
 # Recombination
 
-def saha_phi(T, I, U0, U1):
-    """N_z / (N_{z+1} N_e) in cm3 from physical constants (cgs)."""
+def log_lte_ratio(T, I, g_ZK, E_ZK, z):
+    """log n_k / (n_{z+1,0} N_e) in LTE for every term k of ion z, n_k / n in cm3:
+    Boltzmann fractions of both ions and the Saha stage ratio (CODATA, cgs)."""
     h, m_e, k = sc.h * 1e7, sc.m_e * 1e3, sc.k * 1e7
-    lam3 = (h ** 2 / (2 * np.pi * m_e * k * T)) ** 1.5
-    return U0 / U1 * lam3 / 2 * math.exp(I * sc.e / (sc.k * T))
+    beta = sc.e / (sc.k * T)  # 1/kT in eV-1
+    log_w = [np.log(g) - e * beta for g, e in zip(g_ZK, E_ZK)]
+    log_U = [np.logaddexp.reduce(w) for w in log_w]
+    log_phi = log_U[z] - log_U[z + 1] + 1.5 * np.log(h ** 2 / (2 * np.pi * m_e * k * T)) - np.log(2) + I * beta
+    return (log_w[z] - log_U[z]) + log_phi - (log_w[z + 1][0] - log_U[z + 1])
 
 
-@pytest.mark.parametrize("sub", ["radiative_recombination", "three_body_recombination"])
-def test_recombination_is_saha_times_ionization(sub, spectrum):
+RECOMBINATION_SUBS = ["radiative_recombination", "three_body_recombination"]
+
+
+@pytest.mark.parametrize("sub", RECOMBINATION_SUBS)
+def test_recombination_into_each_term_by_its_own_lte_ratio(sub, spectrum):
     rec = getattr(T_, sub)
-    g_ZK = [np.array([1.0, 3.0]), np.array([2.0]), np.array([1.0])]
-    E_ZK = [np.array([0.0, 1.0]), np.array([0.0]), np.array([0.0])]
+    g_ZK = [np.array([1.0, 3.0, 5.0]), np.array([2.0, 4.0]), np.array([1.0])]
+    E_ZK = [np.array([0.0, 1.0, 6.5]), np.array([0.0, 3.0]), np.array([0.0])]
     I_Z = np.array([8.0, 15.0, 30.0])
-    T = 1e4
-    R_ZK = [np.array([1e-3, 0.0]), np.array([2e-4]), np.array([])]
-    out = rec.R_ZK(R_ZK, T, I_Z, g_ZK, E_ZK)
-    assert [r.shape for r in out] == [(2,), (1,), (0,)]
-    U0 = 1.0 + 3.0 * math.exp(-1.0 / (K_B * T))
-    np.testing.assert_allclose(out[0], saha_phi(T, 8.0, U0, 2.0) * R_ZK[0], rtol=1e-8)
-    assert out[0][1] == 0.0
-    np.testing.assert_allclose(out[1], saha_phi(T, 15.0, 2.0, 1.0) * R_ZK[1], rtol=1e-8)
+    R_ZK = [np.array([1e-3, 0.0, 4e-2]), np.array([2e-4, 7e-5]), np.array([])]
+    T_X = np.array([5e3, 1e4, 3e4])
+    out_X = rec.R_XZK([R_ZK] * 3, T_X, I_Z, g_ZK, E_ZK)
+    for T, out in zip(T_X, out_X):
+        assert [r.shape for r in out] == [(3,), (2,), (0,)]
+        for z in (0, 1):
+            np.testing.assert_allclose(out[z], R_ZK[z] * np.exp(log_lte_ratio(T, I_Z[z], g_ZK, E_ZK, z)), rtol=1e-8)
+        assert out[0][1] == 0.0
+        for z in (0, 1):
+            np.testing.assert_array_equal(rec.R_ZK(R_ZK, T, I_Z, g_ZK, E_ZK)[z], out[z])
     # the per-ion photoionisation output passes unchanged
     s = edge_table(2.7e15, 100)
-    R_pi = T_.photoionization.R_ZK([[s, s], [s], [s]], spectrum, 0.0)
-    assert [r.shape for r in rec.R_ZK(R_pi, T, I_Z, g_ZK, E_ZK)] == [(2,), (1,), (0,)]
-    out_X = rec.R_XZK([R_ZK, R_ZK], np.array([T, 2 * T]), I_Z, g_ZK, E_ZK)
-    np.testing.assert_array_equal(out_X[0][0], out[0])
-    np.testing.assert_array_equal(out_X[1][1], rec.R_ZK(R_ZK, 2 * T, I_Z, g_ZK, E_ZK)[1])
-    assert rec.R_ZK([], T, np.zeros(0), [], []) == []
-    assert [r.shape for r in rec.R_ZK([], T, np.array([5.0]), g_ZK[:1], E_ZK[:1])] == [(0,)]
+    R_pi = T_.photoionization.R_ZK([[s, s, s], [s, s], [s]], spectrum, 0.0)
+    assert [r.shape for r in rec.R_ZK(R_pi, 1e4, I_Z, g_ZK, E_ZK)] == [(3,), (2,), (0,)]
+    assert rec.R_ZK([], 1e4, np.zeros(0), [], []) == []
+    assert [r.shape for r in rec.R_ZK([], 1e4, np.array([5.0]), g_ZK[:1], E_ZK[:1])] == [(0,)]
     assert rec.R_XZK([], np.zeros(0), I_Z, g_ZK, E_ZK) == []
 
 
-def test_recombination_forms_agree_and_cold_gas_keeps_zero_rates():
-    args = ([np.array([0.0, 1e-3]), np.array([])], 30.0, np.array([13.6, 0.0]),
-            [np.array([2.0, 8.0]), np.array([1.0])], [np.array([0.0, 10.2]), np.array([0.0])])
-    rad = T_.radiative_recombination.R_ZK(*args)
-    tb = T_.three_body_recombination.R_ZK(*args)
-    np.testing.assert_array_equal(rad[0], tb[0])
-    # at 30 K the Saha ratio overflows: the zero rate stays zero
-    assert rad[0][0] == 0.0 and rad[0][1] == np.inf
+@pytest.mark.parametrize("T", [30.0, 3e3, 1e4, 1e5])
+def test_one_term_ions_recombine_by_the_stage_ratio_exactly(T):
+    # with one term per ion the term ratio is the stage ratio Phi_z, bit for bit
+    g_ZK, E_ZK = [np.array([2.0]), np.array([1.0]), np.array([4.0])], [np.zeros(1)] * 3
+    I_Z = np.array([13.6, 20.0, 0.0]) if T > 100 else np.array([0.5, 0.7, 0.0])
+    R_ZK = [np.array([3.7e-3]), np.array([1.1e-9]), np.array([])]
+    Phi = plovis.population.saha_ionization_equation.Phi_Z(T, I_Z, g_ZK, E_ZK)
+    for sub in RECOMBINATION_SUBS:
+        out = getattr(T_, sub).R_ZK(R_ZK, T, I_Z, g_ZK, E_ZK)
+        for z in (0, 1):
+            np.testing.assert_array_equal(out[z], Phi[z] * R_ZK[z])
+
+
+# Cold gas, where exp(I / kT) overflows: the rates are formed in logarithms.
+H_LIKE = (np.array([2.0, 8.0]), np.array([0.0, 10.2]))
+
+
+@pytest.mark.parametrize("T, I, g_E, R, expect", [
+    (200.0, 13.6, H_LIKE, [1e-300, 0.0], "finite"),  # ratio beyond the double range, product finite
+    (100.0, 10.5, (np.array([2.0, 8.0]), np.array([0.0, 10.0])), [0.0, 1e-3], "finite"),  # Boltzmann factor underflows
+    (10.0, 5.0, (np.array([1.0, 3.0]), np.array([0.0, 6.0])), [1e-320, 1.0], "zero"),  # above the limit: LTE underflows
+    (30.0, 13.6, H_LIKE, [0.0, 1e-3], "inf"),  # the product itself overflows; a zero rate stays zero
+])
+def test_cold_gas_recombination_in_logarithms(T, I, g_E, R, expect):
+    g_ZK, E_ZK = [g_E[0], np.array([1.0])], [g_E[1], np.array([0.0])]
+    R_ZK = [np.array(R), np.array([])]
+    out = T_.radiative_recombination.R_ZK(R_ZK, T, np.array([I, 0.0]), g_ZK, E_ZK)[0]
+    np.testing.assert_array_equal(out, T_.three_body_recombination.R_ZK(R_ZK, T, np.array([I, 0.0]), g_ZK, E_ZK)[0])
+    assert not np.isnan(out).any()
+    with np.errstate(over="ignore", divide="ignore"):
+        expected = np.exp(np.log(R) + log_lte_ratio(T, I, g_ZK, E_ZK, 0))
+    if expect == "finite":
+        assert np.isfinite(out).all()
+        # the library's ten-digit k_B moves exp(I / kT), here near e^800, by 1.4e-8
+        np.testing.assert_allclose(out, expected, rtol=1e-7)
+    elif expect == "zero":
+        assert out[1] == 0.0 and expected[1] == 0.0
+    else:
+        assert out[0] == 0.0 and out[1] == np.inf
 
 
 # --------------------------------------------------------------------------
@@ -518,6 +555,10 @@ SIG = table([3e15, 6e15], [2e-18, 1e-18])
     (lambda: T_.radiative_recombination.R_ZK([np.ones(1)], 1e4, np.ones(3), [G2] * 3, [E2] * 3), ["R_ZK", "1", "3 of I_Z"]),
     (lambda: T_.three_body_recombination.R_XZK([[np.ones(1)] * 2], np.ones(2), np.ones(3), [G2] * 3, [E2] * 3), ["R_XZK", "1", "2"]),
     (lambda: T_.three_body_recombination.R_XZK([[np.ones(1)] * 2, []], np.ones(2), np.ones(3), [G2] * 3, [E2] * 3), ["R_XZK[1]", "0", "3 of I_Z"]),
+    (lambda: T_.radiative_recombination.R_ZK([np.ones(2), np.ones(1)], 1e4, np.ones(3), [G2] * 3, [E2] * 3), ["R_ZK[1]", "1", "g_ZK[1]", "2"]),
+    (lambda: T_.three_body_recombination.R_XZK([[np.ones(2)] * 2] * 2, np.ones(2), np.ones(3), [G2, G2[:1], G2], [E2, E2[:1], E2]), ["R_XZK[0][1]", "2", "g_ZK[1]", "1"]),
+    (lambda: T_.radiative_recombination.R_ZK([np.ones(2), np.ones(2)], 1e4, np.ones(3), [G2] * 2, [E2] * 2), ["g_ZK", "2", "3", "I_Z"]),
+    (lambda: T_.radiative_recombination.R_ZK([np.ones(2), np.ones(0)], 1e4, np.ones(3), [G2, np.ones(0), G2], [E2, np.ones(0), E2]), ["g_ZK[1]", "empty", "ion 0"]),
 ])
 def test_bad_sizes_raise_value_error(call, names):
     with pytest.raises(ValueError) as e:

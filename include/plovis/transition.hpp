@@ -648,24 +648,54 @@ inline VectorListList R_XZK(const Vector& x_X, const std::vector<BivariateList>&
 }  // namespace photoionization
 
 // ---------------------------------------------------------------------------
-// Recombination from ionisation rates through the Saha ratio (LTE)
+// Recombination from ionisation rates through the Saha-Boltzmann ratio (LTE)
 
 namespace detail {
 
-// Entry z: Phi_z times the rates of ion z; the last ion gets an empty entry.
-// Where Phi_z has overflowed (far below the ionisation temperature), a zero
-// rate stays zero instead of becoming 0 x inf.
+// Entry z, element k: the rate from term k of ion z into the first term of
+// ion z + 1 times the LTE ratio of the two terms,
+//   n_k / (n_{z+1,0} N_e) = Phi_z (w_k / U_z) (U_{z+1} / w_{z+1,0}),   w = g e^(-E/kT),
+// in cm3, so that the reverse rate balances the forward one term by term where
+// the gas is in LTE. The product is formed directly where every factor and the
+// result are normal numbers (for two one-term ions both Boltzmann quotients are
+// exactly 1 and the result is Phi_z R); otherwise it is formed in logarithms,
+// where the partition functions cancel,
+//   log R + log(g_k / g_{z+1,0}) + log(lambda^3 / 2) + (I_z + E_{z+1,0} - E_k) / kT,
+// so that nothing overflows where the product is finite and a term whose LTE
+// population underflows gets 0. A zero rate stays zero. The last ion gets an
+// empty entry.
 inline VectorList recombination(const VectorList& R_ZK, double T, const Vector& I_Z, const VectorList& g_ZK,
                                 const VectorList& E_ZK) {
+  namespace saha = population::saha_ionization_equation::detail;
   const Index Z = I_Z.size();
-  const Vector Phi = population::saha_ionization_equation::Phi_Z(T, I_Z, g_ZK, E_ZK);
+  const Vector U = saha::Sigma_Z(T, g_ZK, E_ZK);
+  const Vector Phi = saha::Phi_Z(T, I_Z, g_ZK, E_ZK);
+  const double kT = 8.617333262e-5 * T;
+  // Thermal de Broglie wavelength of the electron, as in Phi_Z, in cm.
+  const double lambda = std::sqrt(1.710374729173795e-29 / (T * 3.078444719053665e-19));
+  const double log_lambda3_2 = 3 * std::log(lambda) - std::log(2.0);
   VectorList R(Z);
   for (Index z = 0; z + 1 < Z; ++z) {
-    const double phi = Phi[z];
-    if (std::isinf(phi))
-      R[z] = R_ZK[z].unaryExpr([phi](double r) { return r == 0.0 ? 0.0 : phi * r; });
-    else
-      R[z] = phi * R_ZK[z];
+    const Vector& r = R_ZK[z];
+    const Index K = r.size();
+    R[z] = Vector::Zero(K);
+    if (K == 0) continue;
+    const double g_0 = g_ZK[z + 1][0], E_0 = E_ZK[z + 1][0];
+    const double b = U[z + 1] / (g_0 * std::exp(-E_0 / kT));
+    const double log_c = log_lambda3_2 + (I_Z[z] + E_0) / kT - std::log(g_0);
+    for (Index k = 0; k < K; ++k) {
+      const double rate = r[k];
+      if (rate == 0.0) continue;
+      const double a = g_ZK[z][k] * std::exp(-E_ZK[z][k] / kT) / U[z];
+      const double f = Phi[z] * a * b;
+      const double v = f * rate;
+      if (std::isnormal(a) && std::isnormal(b) && std::isnormal(f) && std::isnormal(v)) {
+        R[z][k] = v;
+      } else {
+        const double log_v = std::log(std::abs(rate)) + std::log(g_ZK[z][k]) - E_ZK[z][k] / kT + log_c;
+        R[z][k] = std::copysign(std::exp(log_v), rate);
+      }
+    }
   }
   return R;
 }
@@ -676,6 +706,23 @@ inline void check_recombination(const VectorList& R_ZK, const Vector& I_Z, const
                 " entries, fewer than one per ion but the last of the " + std::to_string(I_Z.size()) + " of I_Z");
 }
 
+// Entry z of the rates (z below the last ion) holds one rate per term of ion z,
+// and an ion that is recombined into from the next has a first term there.
+// Called after the ion data have been checked against I_Z.
+inline void check_recombination_terms(const VectorList& R_ZK, const Vector& I_Z, const VectorList& g_ZK,
+                                      const char* name, long long x) {
+  for (Index z = 0; z + 1 < I_Z.size(); ++z) {
+    const Index K = R_ZK[z].size();
+    if (K != g_ZK[z].size()) {
+      const Name n = x < 0 ? Name{name, z} : Name{name, x, z};
+      check::same_size(n.str().c_str(), K, (Name{"g_ZK", z}).str().c_str(), g_ZK[z].size());
+    }
+    if (K > 0 && g_ZK[z + 1].size() == 0)
+      check::fail((Name{"g_ZK", z + 1}).str() + " is empty: ion " + std::to_string(z + 1) +
+                  " has no first term for the recombination from it into ion " + std::to_string(z));
+  }
+}
+
 }  // namespace detail
 
 namespace detail {
@@ -683,6 +730,8 @@ namespace detail {
 inline VectorList recombination_ZK(const VectorList& R_ZK, double T, const Vector& I_Z, const VectorList& g_ZK,
                                    const VectorList& E_ZK) {
   check_recombination(R_ZK, I_Z, "R_ZK", -1);
+  population::saha_ionization_equation::detail::check_ions(I_Z, g_ZK, E_ZK);
+  check_recombination_terms(R_ZK, I_Z, g_ZK, "R_ZK", -1);
   return recombination(R_ZK, T, I_Z, g_ZK, E_ZK);
 }
 
@@ -691,6 +740,8 @@ inline VectorListList recombination_XZK(const VectorListList& R_XZK, const Vecto
   const Index X = T_X.size();
   at_least({"R_XZK"}, size_of(R_XZK.size()), {"T_X"}, X);
   for (Index x = 0; x < X; ++x) check_recombination(R_XZK[x], I_Z, "R_XZK", x);
+  population::saha_ionization_equation::detail::check_ions(I_Z, g_ZK, E_ZK);
+  for (Index x = 0; x < X; ++x) check_recombination_terms(R_XZK[x], I_Z, g_ZK, "R_XZK", x);
   VectorListList R(X);
   for (Index x = 0; x < X; ++x) R[x] = recombination(R_XZK[x], T_X[x], I_Z, g_ZK, E_ZK);
   return R;
