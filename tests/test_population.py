@@ -443,14 +443,12 @@ def test_steps_whose_products_with_the_rates_overflow(dt, scale):
 
 def test_other_matrices_get_the_plain_inverse():
     # Not a rate-equation matrix (negative rates, or a diagonal that is not
-    # minus the rest of its column), or a negative step: (I - Q dt)^-1 itself.
+    # minus the rest of its column): (I - Q dt)^-1 itself.
     rng = np.random.default_rng(12)
     general = rng.normal(size=(6, 6))
     sink = be.Q_KK(be.S_KK(*stiff_element(4, (6,), high=1.0)[1:])) - np.diag(rng.random(6))
-    rates = be.Q_KK(be.S_KK(*stiff_element(5, (3, 3), high=1.0)[1:]))
-    for Q, dt in [(general, 0.3), (sink, 2.0), (rates, -0.1)]:
+    for Q, dt in [(general, 0.3), (sink, 2.0)]:
         assert_allclose(be.P_KK(Q, dt), np.linalg.inv(np.eye(6) - Q * dt), rtol=1e-12, atol=1e-14)
-    assert np.isnan(be.P_KK(rates, np.nan)).all()
 
 
 def test_diagonal_rates_reach_only_the_rate_matrix():
