@@ -484,27 +484,59 @@ inline void factorise_without_subtraction(Matrix& A, const double excess) {
   }
 }
 
-// (I - Q dt)^-1 for a rate-equation matrix, given A = c (I - Q dt) off the
-// diagonal, whose columns sum to c = `excess` (a power of two): U^-1 L^-1 c by
-// triangular solves, which again only add non-negative terms, so that every
-// entry of P is non-negative and accurate to a few roundings of itself, and
-// every column sums to one to rounding, however stiff the rates. The factor c
-// enters on the right, so that no intermediate exceeds the pivots times the
-// entries of P. L^-1 is lower triangular, so each block of its columns is
-// solved only below its first row.
-inline Matrix inverse_without_subtraction(Matrix& A, const double excess = 1.0) {
+// (I - Q dt)^-1 for a rate-equation matrix, given A = I - Q dt off the
+// diagonal: U^-1 L^-1 by triangular solves, which again only add non-negative
+// terms, so that every entry of P is non-negative and accurate to a few
+// roundings of itself, and every column sums to one to rounding, however stiff
+// the rates. L^-1 is lower triangular, so each block of its columns is solved
+// only below its first row.
+inline Matrix inverse_without_subtraction(Matrix& A) {
   const Index N = A.rows();
-  factorise_without_subtraction(A, excess);
+  factorise_without_subtraction(A, 1.0);
   Matrix P = Matrix::Zero(N, N);
   constexpr Index W = 64;
   for (Index j0 = 0; j0 < N; j0 += W) {
     const Index w = std::min(W, N - j0);
     auto X = P.block(j0, j0, N - j0, w);
-    X.topRows(w) = Matrix::Identity(w, w) * excess;
+    X.topRows(w).setIdentity();
     A.block(j0, j0, N - j0, N - j0).triangularView<Eigen::UnitLower>().solveInPlace(X);
   }
   A.triangularView<Eigen::Upper>().solveInPlace(P);
   return P;
+}
+
+// (I - Q dt)^-1 = c A^-1 for A = c (I - Q dt) off the diagonal, with c a
+// power of two far below 1: the scaling of a step whose products with the
+// rates exceed the double range. The factorisation is that of
+// inverse_without_subtraction with the excess c; then P = U^-1 (c L^-1). An
+// entry of P may now lie below the double range (the part of a fast term's
+// population that stays in it) while the entry of U it meets is huge, so the
+// back substitution carries each row of P also as its flux W_j = U_jj P_j and
+// takes |U_ij| P_j as (|U_ij| W_j) / U_jj where P_j is below the normal range.
+// Every term is non-negative, so that nothing cancels.
+inline Matrix scaled_inverse_without_subtraction(Matrix& A, const double c) {
+  const Index N = A.rows();
+  factorise_without_subtraction(A, c);
+  Matrix Y = Matrix::Identity(N, N) * c;
+  A.triangularView<Eigen::UnitLower>().solveInPlace(Y);
+  // Column i of Pt and Wt is row i of P and W.
+  const Matrix Yt = Y.transpose();
+  Matrix Pt(N, N), Wt(N, N);
+  Eigen::ArrayXd w(N);
+  constexpr double normal = std::numeric_limits<double>::min();
+  for (Index i = N - 1; i >= 0; --i) {
+    w = Yt.col(i).array();
+    for (Index j = i + 1; j < N; ++j) {
+      const double u = -A(i, j);
+      if (u == 0.0) continue;
+      const double d = A(j, j);
+      const auto p = Pt.col(j).array();
+      w += (p >= normal).select(p * u, (Wt.col(j).array() * u) / d);
+    }
+    Wt.col(i) = w.matrix();
+    Pt.col(i) = (w / A(i, i)).matrix();
+  }
+  return Pt.transpose();
 }
 
 // The plain inverse of A = I - Q dt (diagonal included) through an LU
@@ -539,39 +571,41 @@ inline bool rate_equation_matrix(const Matrix& Q, double& largest) {
   return true;
 }
 
-// P from the rates q off the diagonal of A (finite, non-negative, the largest
-// `largest_rate` = L), overwriting A; the diagonal of A is not read. For
-// dt L < 2^998 the elimination runs on I - Q dt itself. A longer step would
-// give products dt q, and sums of them, beyond the double range: the matrix is
-// then scaled by c = 2^m, with c dt L near 2^998, and eliminated with the
-// excess c in place of 1 (see inverse_without_subtraction), which is the same
-// step. c is kept in the normal range, c >= 2^-1022; for dt L >= 2^2019 (both
-// beyond 3e299) and for dt = +inf the step is that of a dt' between 2^2017 / L
-// and 2^2018 / L (at least 2e299 s),
-// which reaches the stationary state of every mode that relaxes faster than
-// about 1e-283 s-1. Products c dt q below the normal range carry an absolute
-// error of at most 2^-1074, that is at most 2^-52 of the column sum.
+// P from the rates q off the diagonal of A (finite, non-negative; the largest,
+// L, is `largest_rate`), overwriting A; the diagonal of A is not read. With
+// E = ilogb(dt) + ilogb(L), dt L lies in [2^E, 2^(E+2)).
+// - E <= 996: the elimination runs on I - Q dt itself; every product dt q is
+//   below 2^998, and every sum of them below 2^1022 (for fewer than 2^24 terms).
+// - A longer step: the matrix is scaled by c = 2^m so that every c dt q is below
+//   2^998, and eliminated with the excess c in place of 1, which is the same
+//   step (scaled_inverse_without_subtraction). c stays in the normal range,
+//   c >= 2^-1022, so that the excess keeps its full precision; for E > 2018 (dt
+//   and L both beyond 3e299) and for dt = +inf the step taken is that of a dt'
+//   of at least 2^2017 / L (at least 2e299 s). It has reached the stationary
+//   state of every mode that relaxes faster than 2^53 / dt' (at most 5e-284 s-1).
+// Products c dt q that fall below the normal range lose relative precision;
+// their absolute error, 2^-1074, is at most 2^-52 of the excess.
 inline Matrix step_operator_from_rates(Matrix& A, const double Delta_t, const double largest_rate) {
   const Index N = A.rows();
   if (Delta_t == 0.0 || largest_rate == 0.0) return Matrix::Identity(N, N);
   const int e = std::ilogb(largest_rate);
   const bool infinite = std::isinf(Delta_t);
-  const int decades = infinite ? 0 : std::ilogb(Delta_t) + e;  // dt L in [2^decades, 2^(decades + 2))
-  if (!infinite && decades <= 996) {
+  const int E = infinite ? 0 : std::ilogb(Delta_t) + e;
+  if (!infinite && E <= 996) {
     A *= -Delta_t;  // off the diagonal, -(q dt) of I - Q dt
     return inverse_without_subtraction(A);
   }
   double c, c_dt;  // c and c dt, with c dt q < 2^998 for every rate q
-  if (!infinite && decades <= 2018) {
-    const int m = 996 - decades;
+  if (!infinite && E <= 2018) {
+    const int m = 996 - E;
     c = std::ldexp(1.0, m);
     c_dt = std::ldexp(Delta_t, m);
   } else {
     c = std::numeric_limits<double>::min();  // 2^-1022
-    c_dt = std::ldexp(1.0, 996 - e);
+    c_dt = std::ldexp(1.0, std::min(996 - e, 1000));  // rates below 2^-4 leave the products smaller
   }
   A *= -c_dt;  // off the diagonal, -(c dt q) of c (I - Q dt)
-  return inverse_without_subtraction(A, c);
+  return scaled_inverse_without_subtraction(A, c);
 }
 
 // A step: NaN or a negative step is refused; +inf is the stationary limit.
