@@ -8,8 +8,10 @@
 // the first term of ion z + 1; the entry of the last ion is empty.
 //
 // Every function checks the sizes of its arguments once at entry and throws
-// std::invalid_argument before any work if one is too small; the photoionisation
-// functions also refuse cross-section tables whose frequencies step down. The
+// std::invalid_argument before any work if one is too small, or if a
+// temperature is not positive and finite or an electron density not
+// non-negative and finite; the photoionisation functions also refuse
+// cross-section tables whose frequencies step down. The
 // larger forms transform their tables (logarithms of collision strengths, cross
 // sections and spectra) once per call and evaluate every point, ion and pair
 // from them; the values are those of the single-pair and single-term forms, bit
