@@ -653,19 +653,26 @@ inline Matrix step_operator(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_Z
 
 }  // namespace detail
 
-// Backward-Euler step operator (I - Q dt)^-1 for a step 0 <= dt <= +inf.
+// Backward-Euler step operator (I - Q dt)^-1 for a step 0 <= dt <= +inf; a
+// NaN or negative step is refused.
 //
 // For a rate-equation matrix (finite non-negative rates off the diagonal,
 // minus the total rate out on it, to rounding) it is computed without
 // subtraction, the diagonal taken as minus the rest of its column. What holds
-// then, for any rates and any such dt, however stiff: every entry of P is
-// finite, non-negative and accurate to a few roundings of itself (down to
-// 2^-52 of its column, see step_operator_from_rates), every column sums to one
-// to rounding, so that every connected set of terms keeps its population, and
-// dt = +inf gives the stationary state (the same as any dt beyond 2^2019 / L,
-// L the largest rate). Where the total rate out of a term exceeds the double
-// range, Q itself cannot be formed (Q_KK refuses it); n_t_plus_Delta_t_ZK
-// steps such rates without forming Q.
+// then, for any such rates and step, however stiff:
+// - every entry of P is finite and non-negative, and every column sums to one
+//   to rounding, so that every connected set of terms keeps its population;
+// - the entries are accurate to a few roundings of themselves while dt L <
+//   2^997 (L the largest rate); for a longer step the matrix is scaled (see
+//   step_operator_from_rates), and entries of P that come from products below
+//   the normal range of doubles lose relative precision, their absolute error
+//   staying at the rounding of the column sum;
+// - dt = +inf gives the stationary state: bit for bit the step of any dt with
+//   dt L >= 2^2020, and to rounding that of any dt long enough for every mode
+//   that relaxes faster than 5e-284 s-1.
+// Where the total rate out of a term exceeds the double range, Q itself
+// cannot be formed (Q_KK refuses it); n_t_plus_Delta_t_ZK steps such rates
+// without forming Q.
 //
 // Any other Q gets the plain dense inverse, for a finite dt; a Q with
 // non-finite entries, or an infinite step of a Q that is not a matrix of
