@@ -668,7 +668,7 @@ inline Matrix step_operator(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_Z
 //   the normal range of doubles lose relative precision, their absolute error
 //   staying at the rounding of the column sum;
 // - dt = +inf gives the stationary state: bit for bit the step of any dt with
-//   dt L >= 2^2020, and to rounding that of any dt long enough for every mode
+//   dt L >= 2^2021, and to rounding that of any dt long enough for every mode
 //   that relaxes faster than 5e-284 s-1.
 // Where the total rate out of a term exceeds the double range, Q itself
 // cannot be formed (Q_KK refuses it); n_t_plus_Delta_t_ZK steps such rates
