@@ -13,6 +13,7 @@
 // before it binds anything, so that every unit sees the same specialisations.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -46,21 +47,33 @@ inline double at(const char* p) {
   return v;
 }
 
-// Element (i, j) of a two-dimensional array is at data + i s0 + j s1.
+// The address data + k s. The product is formed in unsigned arithmetic, which
+// wraps instead of overflowing: a view made with as_strided may have strides
+// whose products with the indices exceed the range of a signed offset.
+inline const char* offset(const char* data, Index k, py::ssize_t s) {
+  return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(data) +
+                                       static_cast<std::uintptr_t>(k) * static_cast<std::uintptr_t>(s));
+}
+
+// Element (i, j) of a two-dimensional array is at data + i s0 + j s1. An array
+// without elements returns at once: its other dimension may be huge and its
+// strides anything, and nothing is read.
 template <typename Out>
 void copy_2d(const py::detail::PyArray_Proxy* a, Out& out) {
   const Index rows = a->dimensions[0], cols = a->dimensions[1];
+  if (rows == 0 || cols == 0) return;
   const py::ssize_t s0 = a->strides[0], s1 = a->strides[1];
-  double* o = out.data();  // column-major
+  double* o = out.data();  // column-major; rows * cols entries, allocated by the caller
   if (s0 < s1) {
     for (Index j = 0; j < cols; ++j) {
-      const char* p = a->data + j * s1;
-      for (Index i = 0; i < rows; ++i) o[j * rows + i] = at(p + i * s0);
+      const char* p = offset(a->data, j, s1);
+      double* column = o + j * rows;
+      for (Index i = 0; i < rows; ++i) column[i] = at(offset(p, i, s0));
     }
   } else {
     for (Index i = 0; i < rows; ++i) {
-      const char* p = a->data + i * s0;
-      for (Index j = 0; j < cols; ++j) o[j * rows + i] = at(p + j * s1);
+      const char* p = offset(a->data, i, s0);
+      for (Index j = 0; j < cols; ++j) o[j * rows + i] = at(offset(p, j, s1));
     }
   }
 }
@@ -73,7 +86,7 @@ inline bool direct(PyObject* item, PyTypeObject* ndarray, Vector& out) {
   const Index n = a->dimensions[0];
   const py::ssize_t s = a->strides[0];
   out.resize(n);
-  for (Index k = 0; k < n; ++k) out[k] = at(a->data + k * s);
+  for (Index k = 0; k < n; ++k) out[k] = at(offset(a->data, k, s));
   return true;
 }
 

@@ -419,12 +419,13 @@ ELEMENTS = {"stiff 0": lambda: stiff_element(0), "stiff 1": lambda: stiff_elemen
 
 
 @pytest.mark.parametrize("name", ELEMENTS)
-@pytest.mark.parametrize("dt", [0.0, 1e-15, 1e-9, 1e-3, 1.0, 1e3, 1e6, 1e9, 1e12, 1e15, 1e18, 1e20, 1e25, 1e30])
+@pytest.mark.parametrize("dt", [0.0, 1e-15, 1e-9, 1e-3, 1.0, 1e3, 1e6, 1e9, 1e12, 1e15, 1e18, 1e20, 1e25, 1e30,
+                                1e300, np.inf])
 def test_stiff_step_keeps_populations_and_tends_to_the_stationary_state(name, dt):
     n, *R = ELEMENTS[name]()
     p, Q, out = assert_physical_step(be, n, R, dt)
     largest = np.max(-np.diag(Q))
-    if dt * largest <= 1e3:  # the plain evaluation is accurate here
+    if dt <= 1e3 / largest:  # the plain evaluation is accurate here
         assert_allclose(out, np.linalg.inv(np.eye(len(p)) - Q * dt) @ p, rtol=0, atol=1e-12 * p.sum())
     if dt >= 1e15:  # dt times the slowest rate (1e-3 s-1) at least 1e12
         assert_allclose(out, stationary_mp(Q, p), rtol=1e-10)
@@ -441,16 +442,61 @@ def test_steps_whose_products_with_the_rates_overflow(dt, scale):
         assert_allclose(out, stationary_mp(Q, p), rtol=1e-10)
 
 
+def one_ion(S):
+    """The rates [from][to] of one ion as its excitation and de-excitation blocks."""
+    S = np.array(S, dtype=float)
+    return [np.triu(S, 1)], [np.tril(S, -1)], [np.array([])], [np.array([])]
+
+
+@pytest.mark.parametrize("S, dt, p0, expected", [
+    # Out-rates whose total exceeds the largest double: dt q = 1e8 each.
+    ([[0, 1e308, 1e308], [0, 0, 0], [0, 0, 0]], 1e-300, [1, 0, 0], [1 / (1 + 2e8), 1e8 / (1 + 2e8), 1e8 / (1 + 2e8)]),
+    # Rates 271 decades apart and dt L = 1e501: the slow decay (dt q = 1e230) is not complete.
+    ([[0, 0, 0], [1e-20, 0, 0], [0, 1e251, 0]], 1e250, [0, 1, 0], [1 - 1e-230, 1e-230, 0]),
+    # A fast term draining into an absorbing one, dt q = 1e605.
+    ([[0, 0], [1e297, 0]], 1e308, [0.5, 0.5], [1, 0]),
+    # The infinite step is the stationary state q_10 / (q_01 + q_10), at any rate scale.
+    ([[0, 2], [3, 0]], np.inf, [1, 0], [0.6, 0.4]),
+    ([[0, 2e300], [3e300, 0]], np.inf, [0.25, 0.75], [0.6, 0.4]),
+    ([[0, 2e-300], [3e-300, 0]], np.inf, [0.25, 0.75], [0.6, 0.4]),
+    ([[0, 2e-300], [3e300, 0]], np.inf, [0.25, 0.75], [1, 2e-600]),
+])
+def test_steps_beyond_the_double_range_of_the_products(S, dt, p0, expected):
+    out = be.n_t_plus_Delta_t_ZK([np.array(p0, dtype=float)], *one_ion(S), dt)[0]
+    assert_allclose(out, expected, rtol=1e-12, atol=0)
+    assert out.sum() == pytest.approx(sum(p0), rel=1e-12)
+
+
+def test_rates_near_the_largest_double():
+    # dt times rates of 1e306 to 1e307 s-1, and their totals, are beyond the
+    # double range: the step is the stationary state.
+    rng = np.random.default_rng(21)
+    S = 10.0 ** rng.uniform(306, 307, (40, 40))
+    np.fill_diagonal(S, 0)
+    p = rng.random(40)
+    out = be.n_t_plus_Delta_t_ZK([p], *one_ion(S), 1.0)[0]
+    assert (out >= 0).all() and out.sum() == pytest.approx(p.sum(), rel=1e-12)
+    assert_allclose(out, stationary_mp(be.Q_KK(np.ldexp(S, -20)), p), rtol=1e-10)
+    with pytest.raises(ValueError, match="S_KK"):  # Q cannot hold the totals
+        be.Q_KK(S)
+
+
+def test_infinite_step_of_a_rate_matrix_is_its_stationary_state():
+    n, *R = stiff_element(7)
+    Q = be.Q_KK(be.S_KK(*R))
+    P = be.P_KK(Q, np.inf)
+    assert_allclose(P @ np.concatenate(n), stationary_mp(Q, np.concatenate(n)), rtol=1e-10)
+    assert_allclose(P, be.P_KK(Q, 1e305), rtol=1e-13, atol=1e-300)  # any step beyond every relaxation
+
+
 def test_other_matrices_get_the_plain_inverse():
     # Not a rate-equation matrix (negative rates, or a diagonal that is not
-    # minus the rest of its column), or a negative step: (I - Q dt)^-1 itself.
+    # minus the rest of its column): (I - Q dt)^-1 itself.
     rng = np.random.default_rng(12)
     general = rng.normal(size=(6, 6))
     sink = be.Q_KK(be.S_KK(*stiff_element(4, (6,), high=1.0)[1:])) - np.diag(rng.random(6))
-    rates = be.Q_KK(be.S_KK(*stiff_element(5, (3, 3), high=1.0)[1:]))
-    for Q, dt in [(general, 0.3), (sink, 2.0), (rates, -0.1)]:
+    for Q, dt in [(general, 0.3), (sink, 2.0)]:
         assert_allclose(be.P_KK(Q, dt), np.linalg.inv(np.eye(6) - Q * dt), rtol=1e-12, atol=1e-14)
-    assert np.isnan(be.P_KK(rates, np.nan)).all()
 
 
 def test_diagonal_rates_reach_only_the_rate_matrix():

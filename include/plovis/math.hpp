@@ -337,6 +337,7 @@ namespace maxwell_boltzmann_distribution {
 // Density over velocity vectors (no 4 pi v^2); m v^2 must come in eV.
 inline Vector P_v_X(const Vector& v_X, const Vector& T_X, const double& m) {
   check::same_size("v_X", v_X.size(), "T_X", T_X.size());
+  check::temperatures("T_X", T_X);
   Vector r(v_X.size());
   for (Index k = 0; k < v_X.size(); ++k)
     r[k] = std::pow(m / (5.414430173886833e-4 * T_X[k]), 1.5) *

@@ -36,6 +36,7 @@ namespace doppler_line_width {
 // square root is std::sqrt, correctly rounded whatever Eigen's vector fast-math
 // setting (its AVX-512 square root is an approximation refined by Newton steps).
 inline Vector Delta_nu_D_X(const Vector& T_X, const double& m_i, const double& nu_ij) {
+  check::temperatures("T_X", T_X);
   return ((T_X.array() * 1.7234666524e-4) / (9.3827e8 * m_i))
              .unaryExpr([](double v) { return std::sqrt(v); })
              .matrix() *

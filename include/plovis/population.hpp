@@ -52,16 +52,19 @@ inline VectorList n_ZK(const double& T, const VectorList& g_ZK, const VectorList
 }  // namespace detail
 
 inline Vector n_K(const double& T, const Vector& g_K, const Vector& E_K) {
+  check::temperature("T", T);
   check::same_size("g_K", g_K.size(), "E_K", E_K.size());
   return detail::n_K(T, g_K, E_K);
 }
 
 inline VectorList n_ZK(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
+  check::temperature("T", T);
   detail::check_ions(g_ZK, E_ZK);
   return detail::n_ZK(T, g_ZK, E_ZK);
 }
 
 inline VectorListList n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
+  check::temperatures("T_X", T_X);
   detail::check_ions(g_ZK, E_ZK);
   VectorListList n(static_cast<std::size_t>(T_X.size()));
   for (Index x = 0; x < T_X.size(); ++x) n[x] = detail::n_ZK(T_X[x], g_ZK, E_ZK);
@@ -78,6 +81,12 @@ namespace detail {
 inline void check_ions(const Vector& I_Z, const VectorList& g_ZK, const VectorList& E_ZK) {
   check::same_size("g_ZK", static_cast<Index>(g_ZK.size()), "I_Z", I_Z.size());
   boltzmann_distribution::detail::check_ions(g_ZK, E_ZK);
+}
+
+// A temperature in K and an electron density in cm-3.
+inline void check_state(const double T, const double N_e) {
+  check::temperature("T", T);
+  check::density("N_e", N_e);
 }
 
 // The computations, on arguments whose sizes the public functions below have
@@ -209,35 +218,41 @@ inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_
 }  // namespace detail
 
 inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
+  check::temperature("T", T);
   boltzmann_distribution::detail::check_ions(g_ZK, E_ZK);
   return detail::Sigma_Z(T, g_ZK, E_ZK);
 }
 
 inline Vector Phi_Z(const double& T, const Vector& I_Z, const VectorList& g_ZK, const VectorList& E_ZK) {
+  check::temperature("T", T);
   detail::check_ions(I_Z, g_ZK, E_ZK);
   return detail::Phi_Z(T, I_Z, g_ZK, E_ZK);
 }
 
 inline Vector Pi_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
                    const VectorList& E_ZK) {
+  detail::check_state(T, N_e);
   detail::check_ions(I_Z, g_ZK, E_ZK);
   return detail::Pi_Z(T, N_e, I_Z, g_ZK, E_ZK);
 }
 
 inline double Sigma_Pi(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
                        const VectorList& E_ZK) {
+  detail::check_state(T, N_e);
   detail::check_ions(I_Z, g_ZK, E_ZK);
   return detail::sum_ascending(detail::Pi_Z(T, N_e, I_Z, g_ZK, E_ZK));
 }
 
 inline Vector N_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
                   const VectorList& E_ZK) {
+  detail::check_state(T, N_e);
   detail::check_ions(I_Z, g_ZK, E_ZK);
   return detail::N_Z(T, N_e, I_Z, g_ZK, E_ZK);
 }
 
 inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_e, const Vector& I_Z,
                        const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_state(T, N_e);
   check::same_size("n_ZK", static_cast<Index>(n_ZK.size()), "I_Z", I_Z.size());
   detail::check_ions(I_Z, g_ZK, E_ZK);
   return detail::n_ZK(n_ZK, T, N_e, I_Z, g_ZK, E_ZK);
@@ -249,6 +264,8 @@ inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, cons
   const Index Z = I_Z.size();
   check::at_least("N_e_X", N_e_X.size(), "T_X", X);
   check::at_least("n_XZK", static_cast<Index>(n_XZK.size()), "T_X", X);
+  check::temperatures("T_X", T_X);
+  check::densities("N_e_X", N_e_X, X);
   for (Index x = 0; x < X; ++x)
     if (static_cast<Index>(n_XZK[x].size()) != Z)
       check::same_size(("n_XZK entry of point " + std::to_string(x)).c_str(), static_cast<Index>(n_XZK[x].size()),
@@ -265,9 +282,45 @@ namespace balance_equation {
 
 namespace detail {
 
+inline bool is_rate(const double q) { return q >= 0.0 && q <= std::numeric_limits<double>::max(); }
+
+[[noreturn]] inline void not_a_rate(const std::string& name, double q, Index a, Index b = -1) {
+  check::fail(name + " holds " + check::number(q) + " s-1 at " +
+              (b < 0 ? "(" + std::to_string(a) + ")" : "(" + std::to_string(a) + ", " + std::to_string(b) + ")") +
+              "; rates must be finite and non-negative");
+}
+
+// The rates that S_KK and the step read: the blocks off their diagonal (the
+// sum of the two blocks as well), and the links of every ion but the last.
+inline void check_rate_values(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
+                              const VectorList& R_ki_ZK) {
+  const Index Z = static_cast<Index>(R_ij_ZKK.size());
+  const auto of_ion = [](const char* name, Index z) { return std::string(name) + " entry of ion " + std::to_string(z); };
+  for (Index z = 0; z < Z; ++z) {
+    const Matrix& R_ij = R_ij_ZKK[z];
+    const Matrix& R_ji = R_ji_ZKK[z];
+    for (Index b = 0; b < R_ij.cols(); ++b)
+      for (Index a = 0; a < R_ij.rows(); ++a) {
+        if (a == b) continue;
+        if (!is_rate(R_ij(a, b))) not_a_rate(of_ion("R_ij_ZKK", z), R_ij(a, b), a, b);
+        if (!is_rate(R_ji(a, b))) not_a_rate(of_ion("R_ji_ZKK", z), R_ji(a, b), a, b);
+        if (!is_rate(R_ij(a, b) + R_ji(a, b)))
+          check::fail(of_ion("R_ij_ZKK", z) + " plus " + of_ion("R_ji_ZKK", z) + " at (" + std::to_string(a) + ", " +
+                      std::to_string(b) + ") exceeds the largest double");
+      }
+  }
+  for (Index z = 0; z + 1 < Z; ++z) {
+    for (Index k = 0; k < R_ik_ZK[z].size(); ++k)
+      if (!is_rate(R_ik_ZK[z][k])) not_a_rate(of_ion("R_ik_ZK", z), R_ik_ZK[z][k], k);
+    for (Index k = 0; k < R_ki_ZK[z].size(); ++k)
+      if (!is_rate(R_ki_ZK[z][k])) not_a_rate(of_ion("R_ki_ZK", z), R_ki_ZK[z][k], k);
+  }
+}
+
 // Sizes of the rates of one element: square blocks of K_z terms, and ionisation
-// and recombination vectors of K_z entries for every ion but the last. Returns N.
-// The messages, with the ion's index, are formatted only on failure.
+// and recombination vectors of K_z entries for every ion but the last; then
+// their values. Returns N. The messages, with the ion's index, are formatted
+// only on failure.
 inline Index check_rates(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
                          const VectorList& R_ki_ZK) {
   const Index Z = static_cast<Index>(R_ij_ZKK.size());
@@ -295,6 +348,7 @@ inline Index check_rates(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK,
       check::fail("ion " + std::to_string(z + 1) + " has no terms, so ionisation from ion " + std::to_string(z) +
                   " has no first term to reach");
   }
+  check_rate_values(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
   return N;
 }
 
@@ -305,6 +359,9 @@ inline void check_populations(const VectorList& n_ZK, const MatrixList& R_ij_ZKK
     if (n_ZK[z].size() != R_ij_ZKK[z].rows())
       check::same_size(("n_ZK entry of ion " + std::to_string(z)).c_str(), n_ZK[z].size(), "its term count",
                        R_ij_ZKK[z].rows());
+  for (std::size_t z = 0; z < n_ZK.size(); ++z)
+    if (!n_ZK[z].allFinite())
+      check::fail("n_ZK entry of ion " + std::to_string(z) + " holds populations that are not finite");
 }
 
 }  // namespace detail
@@ -355,14 +412,32 @@ inline void set_out_rates(Matrix& Q) {
 
 }  // namespace detail
 
+// Refuses an S whose entries off the diagonal are not rates, and one whose
+// total rate out of a term exceeds the double range.
 inline Matrix Q_KK(const Matrix& S_KK) {
   check::square("S_KK", S_KK.rows(), S_KK.cols(), S_KK.rows());
+  const Index N = S_KK.rows();
+  for (Index b = 0; b < N; ++b)
+    for (Index a = 0; a < N; ++a)
+      if (a != b && !detail::is_rate(S_KK(a, b))) detail::not_a_rate("S_KK", S_KK(a, b), a, b);
   Matrix Q = S_KK.transpose();  // column a of Q is row a of S
   detail::set_out_rates(Q);
+  for (Index a = 0; a < N; ++a)
+    if (std::isinf(Q(a, a)))
+      check::fail("S_KK: the total rate out of term " + std::to_string(a) +
+                  " exceeds the largest double, so Q_KK cannot hold it; n_t_plus_Delta_t_ZK steps such rates");
   return Q;
 }
 
 namespace detail {
+
+// u r, the share of a column's excess s that a later column takes over through
+// the entry u = U(k, j) <= 0, with r = s / pivot. Where r is below the normal
+// range (the excess scaled far below the rates, for a very long step) the
+// product is formed as (u / pivot) s, which keeps it accurate.
+inline double excess_share(const double u, const double r, const double s, const double pivot) {
+  return r >= std::numeric_limits<double>::min() ? u * r : (u / pivot) * s;
+}
 
 // Factorises A = L U in place (L unit lower, U upper) for a matrix whose
 // off-diagonal entries are non-positive and whose columns all sum to `excess`
@@ -392,14 +467,19 @@ inline void factorise_without_subtraction(Matrix& A, const double excess) {
       for (Index j = k + 1; j < k1; ++j) {
         const double u = A(k, j);
         A.col(j).tail(below) -= A.col(k).tail(below) * u;
-        s[j] -= u * r[k - k0];
+        s[j] -= excess_share(u, r[k - k0], s[k], pivot);
       }
     }
     if (k1 == N) break;
     const Index rest = N - k1;
     auto A12 = A.block(k0, k1, kb, rest);
     A.block(k0, k0, kb, kb).triangularView<Eigen::UnitLower>().solveInPlace(A12);
-    for (Index k = k0; k < k1; ++k) s.tail(rest) -= A.row(k).tail(rest).transpose() * r[k - k0];
+    for (Index k = k0; k < k1; ++k) {
+      if (r[k - k0] >= std::numeric_limits<double>::min())
+        s.tail(rest) -= A.row(k).tail(rest).transpose() * r[k - k0];
+      else
+        s.tail(rest) -= (A.row(k).tail(rest).transpose() / A(k, k)) * s[k];
+    }
     A.block(k1, k1, rest, rest).noalias() -= A.block(k1, k0, rest, kb) * A12;
   }
 }
@@ -425,54 +505,117 @@ inline Matrix inverse_without_subtraction(Matrix& A) {
   return P;
 }
 
+// (I - Q dt)^-1 = c A^-1 for A = c (I - Q dt) off the diagonal, with c a
+// power of two far below 1: the scaling of a step whose products with the
+// rates exceed the double range. The factorisation is that of
+// inverse_without_subtraction with the excess c; then P = U^-1 (c L^-1). An
+// entry of P may now lie below the double range (the part of a fast term's
+// population that stays in it) while the entry of U it meets is huge, so the
+// back substitution carries each row of P also as its flux W_j = U_jj P_j and
+// takes |U_ij| P_j as (|U_ij| W_j) / U_jj where P_j is below the normal range.
+// Every term is non-negative, so that nothing cancels.
+inline Matrix scaled_inverse_without_subtraction(Matrix& A, const double c) {
+  const Index N = A.rows();
+  factorise_without_subtraction(A, c);
+  Matrix Y = Matrix::Identity(N, N) * c;
+  A.triangularView<Eigen::UnitLower>().solveInPlace(Y);
+  // Column i of Pt and Wt is row i of P and W.
+  const Matrix Yt = Y.transpose();
+  Matrix Pt(N, N), Wt(N, N);
+  Eigen::ArrayXd w(N);
+  constexpr double normal = std::numeric_limits<double>::min();
+  for (Index i = N - 1; i >= 0; --i) {
+    w = Yt.col(i).array();
+    for (Index j = i + 1; j < N; ++j) {
+      const double u = -A(i, j);
+      if (u == 0.0) continue;
+      const double d = A(j, j);
+      const auto p = Pt.col(j).array();
+      w += (p >= normal).select(p * u, (Wt.col(j).array() * u) / d);
+    }
+    Wt.col(i) = w.matrix();
+    Pt.col(i) = (w / A(i, i)).matrix();
+  }
+  return Pt.transpose();
+}
+
 // The plain inverse of A = I - Q dt (diagonal included) through an LU
-// decomposition with partial pivoting: for a Q that is not a matrix of
-// non-negative rates, or a step that is negative or not finite.
+// decomposition with partial pivoting, for a Q that is not a matrix of rates.
 inline Matrix plain_inverse(Matrix& A) {
   const Eigen::PartialPivLU<Eigen::Ref<Matrix>> lu(A);  // factorises A in place
   return lu.inverse();
 }
 
-// Whether every entry of Q off the diagonal is a rate: finite, non-negative,
-// and with a finite total per column; then `largest` is the largest of them.
-// Column a's total out of term a goes to out_K(a).
-inline bool off_diagonal_rates(const Matrix& Q, double& largest, Vector& out_K) {
+// Whether every entry of Q off the diagonal is a rate (finite, non-negative)
+// and every diagonal entry minus the rest of its column, to rounding; then
+// `largest` is the largest rate. The column totals are formed with the rates
+// scaled by a power of two, so that rates whose sum exceeds the double range
+// are compared as well.
+inline bool rate_equation_matrix(const Matrix& Q, double& largest) {
   const Index N = Q.rows();
-  constexpr double top = std::numeric_limits<double>::max();
   largest = 0.0;
-  out_K.resize(N);
+  for (Index a = 0; a < N; ++a)
+    for (Index b = 0; b < N; ++b) {
+      if (b == a) continue;
+      if (!is_rate(Q(b, a))) return false;
+      largest = std::max(largest, Q(b, a));
+    }
+  const int e = largest > 0.0 ? std::ilogb(largest) : 0;
+  const double tolerance = 4.0 * static_cast<double>(N) * std::numeric_limits<double>::epsilon();
   for (Index a = 0; a < N; ++a) {
-    const auto above = Q.col(a).head(a).array();
-    const auto below = Q.col(a).tail(N - a - 1).array();
-    if (!((above >= 0.0 && above <= top).all() && (below >= 0.0 && below <= top).all())) return false;
-    out_K[a] = above.sum() + below.sum();
-    if (!(out_K[a] <= top)) return false;
-    if (a > 0) largest = std::max(largest, above.maxCoeff());
-    if (a + 1 < N) largest = std::max(largest, below.maxCoeff());
+    double out = 0.0;
+    for (Index b = 0; b < N; ++b)
+      if (b != a) out += std::ldexp(Q(b, a), -e);
+    if (!(std::abs(std::ldexp(Q(a, a), -e) + out) <= tolerance * out)) return false;
   }
   return true;
 }
 
-// P from the rates off the diagonal of A (finite, non-negative), overwriting
-// A; the diagonal of A is not read. The products of dt with the rates, and the
-// sums and quotients of them that the solves form, stay finite while dt times
-// the largest rate is below 2^899; a longer step is shortened to that, which
-// leaves P unchanged to rounding unless the rates span more than about 250
-// decades (P then differs from its infinite-step limit by less than 1e-20).
+// P from the rates q off the diagonal of A (finite, non-negative; the largest,
+// L, is `largest_rate`), overwriting A; the diagonal of A is not read. With
+// E = ilogb(dt) + ilogb(L), dt L lies in [2^E, 2^(E+2)).
+// - E <= 996: the elimination runs on I - Q dt itself; every product dt q is
+//   below 2^998, and every sum of them below 2^1022 (for fewer than 2^24 terms).
+// - A longer step: the matrix is scaled by c = 2^m so that every c dt q is below
+//   2^998, and eliminated with the excess c in place of 1, which is the same
+//   step (scaled_inverse_without_subtraction). c stays in the normal range,
+//   c >= 2^-1022, so that the excess keeps its full precision; for E > 2018 (dt
+//   and L both beyond 3e299) and for dt = +inf the step taken is that of a dt'
+//   of at least 2^2017 / L (at least 2e299 s). It has reached the stationary
+//   state of every mode that relaxes faster than 2^53 / dt' (at most 5e-284 s-1).
+// Products c dt q that fall below the normal range lose relative precision;
+// their absolute error, 2^-1074, is at most 2^-52 of the excess.
 inline Matrix step_operator_from_rates(Matrix& A, const double Delta_t, const double largest_rate) {
   const Index N = A.rows();
-  if (Delta_t == 0.0) return Matrix::Identity(N, N);
-  double dt = Delta_t;
-  if (largest_rate > 0.0 && std::ilogb(Delta_t) + std::ilogb(largest_rate) >= 899)
-    dt = std::ldexp(1.0, 898 - std::ilogb(largest_rate));
-  A *= -dt;  // off the diagonal, -(q dt) of I - Q dt
-  return inverse_without_subtraction(A);
+  if (Delta_t == 0.0 || largest_rate == 0.0) return Matrix::Identity(N, N);
+  const int e = std::ilogb(largest_rate);
+  const bool infinite = std::isinf(Delta_t);
+  const int E = infinite ? 0 : std::ilogb(Delta_t) + e;
+  if (!infinite && E <= 996) {
+    A *= -Delta_t;  // off the diagonal, -(q dt) of I - Q dt
+    return inverse_without_subtraction(A);
+  }
+  double c, c_dt;  // c and c dt, with c dt q < 2^998 for every rate q
+  if (!infinite && E <= 2018) {
+    const int m = 996 - E;
+    c = std::ldexp(1.0, m);
+    c_dt = std::ldexp(Delta_t, m);
+  } else {
+    c = std::numeric_limits<double>::min();  // 2^-1022
+    c_dt = std::ldexp(1.0, std::min(996 - e, 1000));  // rates below 2^-4 leave the products smaller
+  }
+  A *= -c_dt;  // off the diagonal, -(c dt q) of c (I - Q dt)
+  return scaled_inverse_without_subtraction(A, c);
 }
 
-inline bool valid_step(const double Delta_t) { return Delta_t >= 0.0 && Delta_t <= std::numeric_limits<double>::max(); }
+// A step: NaN or a negative step is refused; +inf is the stationary limit.
+inline void check_step(const double Delta_t) {
+  if (!(Delta_t >= 0.0))
+    check::fail("Delta_t is " + check::number(Delta_t) + " s; the step must be a non-negative time (0 to inf)");
+}
 
 // The rates [to][from] of S_KK(...) transposed, without S; the diagonal is 0.
-// The sizes are checked by the caller.
+// The sizes and values are checked by the caller.
 inline Matrix rates_to_from(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
                             const VectorList& R_ki_ZK) {
   const Index Z = static_cast<Index>(R_ij_ZKK.size());
@@ -498,40 +641,57 @@ inline Matrix rates_to_from(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_Z
   return Q;
 }
 
-// P_KK(Q_KK(S_KK(...)), dt) without S and the separate Q: the same matrix
-// I - Q dt and the same operations on it.
+// P_KK(Q_KK(S_KK(...)), dt) without S and the separate Q, for rates and a step
+// the caller has checked. The diagonal of Q is never formed, so rates whose
+// total out of a term exceeds the double range are stepped as well.
 inline Matrix step_operator(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
                             const VectorList& R_ki_ZK, const double Delta_t) {
   Matrix A = rates_to_from(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
-  double largest;
-  Vector out_K;
-  if (valid_step(Delta_t) && off_diagonal_rates(A, largest, out_K))
-    return step_operator_from_rates(A, Delta_t, largest);
-  const Index N = A.rows();
-  set_out_rates(A);  // A is now Q_KK(S_KK(...))
-  A = Matrix::Identity(N, N) - A * Delta_t;
-  return plain_inverse(A);
+  const double largest = A.size() > 0 ? A.maxCoeff() : 0.0;
+  return step_operator_from_rates(A, Delta_t, largest);
 }
 
 }  // namespace detail
 
-// Backward-Euler step operator (I - Q dt)^-1. For a rate-equation matrix
-// (finite non-negative rates off the diagonal, minus the total rate out on
-// it, up to rounding) and a finite dt >= 0 it is computed without subtraction,
-// the diagonal taken as minus the rest of its column, which keeps every column
-// sum at one and every entry non-negative for any dt, however stiff the rates.
-// Any other Q or dt gets the plain dense inverse.
+// Backward-Euler step operator (I - Q dt)^-1 for a step 0 <= dt <= +inf; a
+// NaN or negative step is refused.
+//
+// For a rate-equation matrix (finite non-negative rates off the diagonal,
+// minus the total rate out on it, to rounding) it is computed without
+// subtraction, the diagonal taken as minus the rest of its column. What holds
+// then, for any such rates and step, however stiff:
+// - every entry of P is finite and non-negative, and every column sums to one
+//   to rounding, so that every connected set of terms keeps its population;
+// - the entries are accurate to a few roundings of themselves while dt L <
+//   2^997 (L the largest rate); for a longer step the matrix is scaled (see
+//   step_operator_from_rates), and entries of P that come from products below
+//   the normal range of doubles lose relative precision, their absolute error
+//   staying at the rounding of the column sum;
+// - dt = +inf gives the stationary state: bit for bit the step of any dt with
+//   dt L >= 2^2021, and to rounding that of any dt long enough for every mode
+//   that relaxes faster than 5e-284 s-1.
+// Where the total rate out of a term exceeds the double range, Q itself
+// cannot be formed (Q_KK refuses it); n_t_plus_Delta_t_ZK steps such rates
+// without forming Q.
+//
+// Any other Q gets the plain dense inverse, for a finite dt; a Q with
+// non-finite entries, or an infinite step of a Q that is not a matrix of
+// rates, is refused.
 inline Matrix P_KK(const Matrix& Q_KK, const double& Delta_t) {
   check::square("Q_KK", Q_KK.rows(), Q_KK.cols(), Q_KK.rows());
+  detail::check_step(Delta_t);
   const Index N = Q_KK.rows();
-  Matrix A = Q_KK;
   double largest;
-  Vector out_K;
-  bool rates = detail::valid_step(Delta_t) && detail::off_diagonal_rates(A, largest, out_K);
-  const double tolerance = 4.0 * static_cast<double>(N) * std::numeric_limits<double>::epsilon();
-  for (Index a = 0; a < N && rates; ++a) rates = std::abs(A(a, a) + out_K[a]) <= tolerance * out_K[a];
-  if (rates) return detail::step_operator_from_rates(A, Delta_t, largest);
-  A = Matrix::Identity(N, N) - Q_KK * Delta_t;
+  if (detail::rate_equation_matrix(Q_KK, largest)) {
+    Matrix A = Q_KK;
+    return detail::step_operator_from_rates(A, Delta_t, largest);
+  }
+  if (!Q_KK.allFinite())
+    check::fail("Q_KK holds entries that are not finite; it must be a finite matrix");
+  if (std::isinf(Delta_t))
+    check::fail("Delta_t is inf s, but Q_KK is not a matrix of rates (non-negative off the diagonal, minus the "
+                "total of its column on it); only such a matrix has an infinite step");
+  Matrix A = Matrix::Identity(N, N) - Q_KK * Delta_t;
   return detail::plain_inverse(A);
 }
 
@@ -555,11 +715,14 @@ inline Vector p_K(const VectorList& n_ZK) {
 
 inline VectorList n_t_plus_Delta_t_ZK(const VectorList& n_ZK, const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK,
                                       const VectorList& R_ik_ZK, const VectorList& R_ki_ZK, const double& Delta_t) {
+  detail::check_step(Delta_t);
   detail::check_populations(n_ZK, R_ij_ZKK);
   detail::check_rates(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
   const Vector p = p_K(n_ZK);
   const Matrix P = detail::step_operator(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t);
   const Vector p_next = p_t_plus_Delta_t_K(p, P);
+  if (!p_next.allFinite())  // the entries of P are at most 1: only a total beyond the double range
+    check::fail("n_ZK: the populations after the step exceed the largest double, which cannot represent them");
   VectorList n(n_ZK.size());
   Index o = 0;
   for (std::size_t z = 0; z < n_ZK.size(); ++z) {
@@ -579,6 +742,7 @@ inline VectorListList n_t_plus_Delta_t_XZK(const Vector& x_X, const VectorListLi
   check::at_least("R_ji_XZKK", static_cast<Index>(R_ji_XZKK.size()), "x_X", X);
   check::at_least("R_ik_XZK", static_cast<Index>(R_ik_XZK.size()), "x_X", X);
   check::at_least("R_ki_XZK", static_cast<Index>(R_ki_XZK.size()), "x_X", X);
+  detail::check_step(Delta_t);
   for (Index x = 0; x < X; ++x) {  // every point before the first step
     detail::check_populations(n_t_XZK[x], R_ij_XZKK[x]);
     detail::check_rates(R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x], R_ki_XZK[x]);

@@ -189,6 +189,8 @@ inline Vector L_X(const Matrix& Lambda_vs_T, const Vector& T_X, const Vector& N_
   check::at_least("Lambda_vs_T rows", Lambda_vs_T.rows(), "the two rows of temperature and efficiency", 2);
   check::same_size("N_e_X", N_e_X.size(), "T_X", T_X.size());
   check::same_size("N_A_X", N_A_X.size(), "T_X", T_X.size());
+  check::temperatures("T_X", T_X);
+  check::densities("N_e_X", N_e_X);
   const Vector T_Y = Lambda_vs_T.row(0).transpose();
   const Vector Lambda_Y = Lambda_vs_T.row(1).transpose();
   const Vector efficiency = math::interp1d_log10xy::f_X(T_Y, Lambda_Y, T_X);

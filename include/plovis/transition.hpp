@@ -8,8 +8,10 @@
 // the first term of ion z + 1; the entry of the last ion is empty.
 //
 // Every function checks the sizes of its arguments once at entry and throws
-// std::invalid_argument before any work if one is too small; the photoionisation
-// functions also refuse cross-section tables whose frequencies step down. The
+// std::invalid_argument before any work if one is too small, or if a
+// temperature is not positive and finite or an electron density not
+// non-negative and finite; the photoionisation functions also refuse
+// cross-section tables whose frequencies step down. The
 // larger forms transform their tables (logarithms of collision strengths, cross
 // sections and spectra) once per call and evaluate every point, ion and pair
 // from them; the values are those of the single-pair and single-term forms, bit
@@ -169,18 +171,24 @@ inline void check_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const std:
 }  // namespace detail
 
 inline double R_ij(const double& T, const double& N_e, const double& g_i, const double& E_ij, const Bivariate& f_vs_T) {
+  check::temperature("T", T);
+  check::density("N_e", N_e);
   return detail::rate(8.617333262e-5 * T, detail::prefactor(T, N_e), g_i, E_ij,
                       detail::upsilon(detail::strength(f_vs_T), T, std::log10(T)));
 }
 
 inline Matrix R_KK(const double& T, const double& N_e, const Vector& g_K, const Vector& E_K,
                    const BivariateListList& f_vs_T_KK) {
+  check::temperature("T", T);
+  check::density("N_e", N_e);
   detail::check_KK(g_K, E_K, f_vs_T_KK, {"g_K"}, {"E_K"}, "f_vs_T_KK", -1);
   return detail::rates(T, N_e, g_K, E_K, detail::strengths(f_vs_T_KK, g_K.size()));
 }
 
 inline MatrixList R_ZKK(const double& T, const double& N_e, const VectorList& g_ZK, const VectorList& E_ZK,
                         const std::vector<BivariateListList>& f_vs_T_ZKK) {
+  check::temperature("T", T);
+  check::density("N_e", N_e);
   detail::check_ZKK(g_ZK, E_ZK, f_vs_T_ZKK);
   return detail::rates(T, N_e, g_ZK, E_ZK, detail::strengths(g_ZK, f_vs_T_ZKK));
 }
@@ -189,6 +197,8 @@ inline MatrixListList R_XZKK(const Vector& T_X, const Vector& N_e_X, const Vecto
                              const std::vector<BivariateListList>& f_vs_T_ZKK) {
   const Index X = T_X.size();
   detail::at_least({"N_e_X"}, N_e_X.size(), {"T_X"}, X);
+  check::temperatures("T_X", T_X);
+  check::densities("N_e_X", N_e_X, X);
   detail::check_ZKK(g_ZK, E_ZK, f_vs_T_ZKK);
   const std::vector<detail::Strengths> s = detail::strengths(g_ZK, f_vs_T_ZKK);
   MatrixListList R(X);
@@ -252,10 +262,12 @@ inline void check_matrices(const MatrixList& R_ZKK, const VectorList& g_ZK, cons
 }  // namespace detail
 
 inline double R_x_z_ji(const double& T, const double& R_ij, const double& g_i, const double& g_j, const double& E_ij) {
+  check::temperature("T", T);
   return detail::rate(T, R_ij, g_i, g_j, E_ij);
 }
 
 inline Matrix R_KK(const double& T, const Matrix& R_KK, const Vector& g_K, const Vector& E_K) {
+  check::temperature("T", T);
   const Index K = g_K.size();
   detail::at_least({"E_K"}, E_K.size(), {"g_K"}, K);
   detail::covers_terms({"R_KK"}, R_KK, {"g_K"}, K);
@@ -263,6 +275,7 @@ inline Matrix R_KK(const double& T, const Matrix& R_KK, const Vector& g_K, const
 }
 
 inline MatrixList R_ZKK(const double& T, const MatrixList& R_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
+  check::temperature("T", T);
   detail::check_ZK(g_ZK, E_ZK);
   detail::check_matrices(R_ZKK, g_ZK, "R_ZKK", -1);
   return detail::rates(T, R_ZKK, g_ZK, E_ZK);
@@ -272,6 +285,7 @@ inline MatrixListList R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, co
                              const VectorList& E_ZK) {
   const Index X = T_X.size();
   detail::at_least({"R_XZKK"}, detail::size_of(R_XZKK.size()), {"T_X"}, X);
+  check::temperatures("T_X", T_X);
   detail::check_ZK(g_ZK, E_ZK);
   for (Index x = 0; x < X; ++x) detail::check_matrices(R_XZKK[x], g_ZK, "R_XZKK", x);
   MatrixListList R(X);
@@ -353,22 +367,26 @@ inline void check_ZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Vect
 }  // namespace detail
 
 inline double R_ik(const Bivariate& sigma_vs_v, const Bivariate& f_vs_v, const double& v_ij, const double& N_e) {
+  check::density("N_e", N_e);
   return detail::rate(sigma_vs_v, detail::log10_table(sigma_vs_v), f_vs_v, detail::log10_table(f_vs_v), v_ij, N_e);
 }
 
 inline Vector R_K(const BivariateList& sigma_vs_v_K, const Bivariate& f_vs_v, const Vector& v_K, const double& N_e) {
+  check::density("N_e", N_e);
   detail::at_least({"v_K"}, v_K.size(), {"sigma_vs_v_K"}, detail::size_of(sigma_vs_v_K.size()));
   return detail::rates(sigma_vs_v_K, detail::tables(sigma_vs_v_K), f_vs_v, detail::log10_table(f_vs_v), v_K, N_e);
 }
 
 inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
                        const double& N_e) {
+  check::density("N_e", N_e);
   detail::check_ZK(sigma_vs_v_ZK, v_ZK);
   return detail::rates(sigma_vs_v_ZK, detail::tables(sigma_vs_v_ZK), f_vs_v, detail::log10_table(f_vs_v), v_ZK, N_e);
 }
 
 inline VectorListList R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v,
                             const VectorList& v_ZK, const Vector& N_e_X) {
+  check::densities("N_e_X", N_e_X);
   detail::check_ZK(sigma_vs_v_ZK, v_ZK);
   const std::vector<detail::Tables> ls = detail::tables(sigma_vs_v_ZK);
   const detail::Log10Table lf = detail::log10_table(f_vs_v);
@@ -752,10 +770,12 @@ inline VectorListList recombination_XZK(const VectorListList& R_XZK, const Vecto
 namespace radiative_recombination {
 inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
                        const VectorList& E_ZK) {
+  check::temperature("T", T);
   return detail::recombination_ZK(R_ZK, T, I_Z, g_ZK, E_ZK);
 }
 inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
                             const VectorList& E_ZK) {
+  check::temperatures("T_X", T_X);
   return detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
 }
 }  // namespace radiative_recombination
@@ -763,10 +783,12 @@ inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, cons
 namespace three_body_recombination {
 inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
                        const VectorList& E_ZK) {
+  check::temperature("T", T);
   return detail::recombination_ZK(R_ZK, T, I_Z, g_ZK, E_ZK);
 }
 inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
                             const VectorList& E_ZK) {
+  check::temperatures("T_X", T_X);
   return detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
 }
 }  // namespace three_body_recombination
