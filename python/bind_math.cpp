@@ -42,8 +42,8 @@ constexpr const char* nearest_f_X = R"(Nearest-neighbor 1D interpolation.
 // The interpolators share one signature: (x_Y, y_Y, x) and (x_Y, y_Y, x_X).
 template <typename F, typename FX>
 void bind_interpolator(py::module_& m, F f, FX f_X, const char* doc_f, const char* doc_f_X) {
-  m.def("f", f, doc_f, py::arg("x_Y"), py::arg("y_Y"), py::arg("x"));
-  m.def("f_X", f_X, doc_f_X, py::arg("x_Y"), py::arg("y_Y"), py::arg("x_X"));
+  m.def("f", f, doc_f, release_gil(), py::arg("x_Y"), py::arg("y_Y"), py::arg("x"));
+  m.def("f_X", f_X, doc_f_X, release_gil(), py::arg("x_Y"), py::arg("y_Y"), py::arg("x_X"));
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ void bind_math_cauchy_lorentz_distribution(py::module_& m) {
 :param gamma: Scale parameter.
 :return: Distribution.
 )",
-        py::arg("x_X"), py::arg("x_0"), py::arg("gamma"));
+        release_gil(), py::arg("x_X"), py::arg("x_0"), py::arg("gamma"));
 }
 
 void bind_math_interp1d_linear(py::module_& m) {
@@ -87,7 +87,7 @@ void bind_math_maxwell_boltzmann_distribution(py::module_& m) {
 :param m: Mass.
 :return: Distribution.
 )",
-        py::arg("v_X"), py::arg("T_X"), py::arg("m"));
+        release_gil(), py::arg("v_X"), py::arg("T_X"), py::arg("m"));
 }
 
 void bind_math_normal_distribution(py::module_& m) {
@@ -98,7 +98,7 @@ void bind_math_normal_distribution(py::module_& m) {
 :param sigma: Standard deviation.
 :return: Distribution.
 )",
-        py::arg("x_X"), py::arg("x_0"), py::arg("sigma"));
+        release_gil(), py::arg("x_X"), py::arg("x_0"), py::arg("sigma"));
 }
 
 void bind_math_trapezoid(py::module_& m) {
@@ -108,14 +108,14 @@ void bind_math_trapezoid(py::module_& m) {
 :param dx: Spacing between sample points.
 :return: Definite integral.
 )",
-        py::arg("y_X"), py::arg("dx"));
+        release_gil(), py::arg("y_X"), py::arg("dx"));
   m.def("F", &math::trapezoid::F, R"(Trapezoidal integration.
 
 :param y_X: Input array.
 :param x_X: Sample points corresponding to y values.
 :return: Definite integral.
 )",
-        py::arg("y_X"), py::arg("x_X"));
+        release_gil(), py::arg("y_X"), py::arg("x_X"));
 }
 
 void bind_math_voigt_function_tasitsiomi(py::module_& m) {
@@ -125,7 +125,7 @@ void bind_math_voigt_function_tasitsiomi(py::module_& m) {
 :param a: Normalized scaled parameter.
 :return: Distribution.
 )",
-        py::arg("u_X"), py::arg("a"));
+        release_gil(), py::arg("u_X"), py::arg("a"));
 }
 
 void bind_math_voigt_function(py::module_& m) {
@@ -136,7 +136,7 @@ void bind_math_voigt_function(py::module_& m) {
 :param Y: Number of integration points.
 :return: Distribution.
 )",
-        py::arg("u_X"), py::arg("a"), py::arg("Y") = 1000);
+        release_gil(), py::arg("u_X"), py::arg("a"), py::arg("Y") = 1000);
 }
 
 void bind_math_voigt_profile(py::module_& m) {
@@ -146,7 +146,7 @@ void bind_math_voigt_profile(py::module_& m) {
 :param sigma: Standard deviation.
 :return: Distribution.
 )",
-        py::arg("H_E"), py::arg("sigma"));
+        release_gil(), py::arg("H_E"), py::arg("sigma"));
 }
 
 }  // namespace plovis::python

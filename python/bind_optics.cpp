@@ -18,7 +18,7 @@ void bind_optics_absorption_coefficient(py::module_& m) {
 :param H_E: Voigt function in s.
 :return: Absorption coefficients in au-1.
 )",
-        py::arg("n"), py::arg("g_j"), py::arg("g_i"), py::arg("nu_ij"), py::arg("A_ji"), py::arg("H_E"));
+        release_gil(), py::arg("n"), py::arg("g_j"), py::arg("g_i"), py::arg("nu_ij"), py::arg("A_ji"), py::arg("H_E"));
   m.def("alpha_nu_XE", &ac::alpha_nu_XE, R"(Absorption coefficients.
 
 :param n_X: Element number densities in cm-3.
@@ -29,7 +29,7 @@ void bind_optics_absorption_coefficient(py::module_& m) {
 :param H_E: Voigt function in s.
 :return: Absorption coefficients in au-1.
 )",
-        py::arg("n_X"), py::arg("g_j"), py::arg("g_i"), py::arg("nu_ij"), py::arg("A_ji"), py::arg("H_E"));
+        release_gil(), py::arg("n_X"), py::arg("g_j"), py::arg("g_i"), py::arg("nu_ij"), py::arg("A_ji"), py::arg("H_E"));
 }
 
 void bind_optics_doppler_line_width(py::module_& m) {
@@ -41,7 +41,7 @@ void bind_optics_doppler_line_width(py::module_& m) {
 :param nu_ij: Line center frequency in s-1.
 :return: Line width in s-1.
 )",
-        py::arg("T_X"), py::arg("m_i"), py::arg("nu_ij"));
+        release_gil(), py::arg("T_X"), py::arg("m_i"), py::arg("nu_ij"));
 }
 
 void bind_optics_natural_line_width(py::module_& m) {
@@ -51,7 +51,7 @@ void bind_optics_natural_line_width(py::module_& m) {
 :param A_ji: Spontaneous emission rate in s-1.
 :return: Line width in s-1.
 )",
-        py::arg("A_ji"));
+        release_gil(), py::arg("A_ji"));
 }
 
 void bind_optics_optical_depth(py::module_& m) {
@@ -63,14 +63,14 @@ void bind_optics_optical_depth(py::module_& m) {
 :param alpha_nu_X: Absorption coefficients in au-1.
 :return: Optical depth in 1.
 )",
-        py::arg("x_X"), py::arg("alpha_nu_X"));
+        release_gil(), py::arg("x_X"), py::arg("alpha_nu_X"));
   m.def("tau_E", &od::tau_E, R"(Optical depth.
 
 :param x_X: Coordinates (positive, over single axis in ascending order) in au.
 :param alpha_nu_XE: Absorption coefficients in au-1.
 :return: Optical depth in 1.
 )",
-        py::arg("x_X"), py::arg("alpha_nu_XE"));
+        release_gil(), py::arg("x_X"), py::arg("alpha_nu_XE"));
 }
 
 }  // namespace plovis::python

@@ -18,7 +18,7 @@ Must be sorted over energies!
 Must be sorted!
 :return: Cooling rate in erg s-1 cm-3.
 )",
-        py::arg("n_K"), py::arg("R_KK"), py::arg("E_K"));
+        release_gil(), py::arg("n_K"), py::arg("R_KK"), py::arg("E_K"));
   m.def("Lambda_X", &cf::Lambda_X, R"(Cooling function.
 
 :param x_X: Any array with coordinates shape.
@@ -30,7 +30,7 @@ Must be sorted over energies!
 Must be sorted!
 :return: Cooling rates in erg s-1 cm-3.
 )",
-        py::arg("x_X"), py::arg("n_XK"), py::arg("R_XKK"), py::arg("E_K"));
+        release_gil(), py::arg("x_X"), py::arg("n_XK"), py::arg("R_XKK"), py::arg("E_K"));
   m.def("Lambda_ZX", &cf::Lambda_ZX, R"(Cooling function.
 
 :param x_X: Any array with coordinates shape.
@@ -42,7 +42,7 @@ Must be sorted over energies!
 Must be sorted!
 :return: Cooling rates in erg s-1 cm-3.
 )",
-        py::arg("x_X"), py::arg("n_XZK"), py::arg("R_XZKK"), py::arg("E_ZK"));
+        release_gil(), py::arg("x_X"), py::arg("n_XZK"), py::arg("R_XZKK"), py::arg("E_ZK"));
 }
 
 void bind_thermodynamics_cooling_rate_approximation(py::module_& m) {
@@ -59,7 +59,7 @@ Axis 1: Bivariate pair index (column).
 :param N_A_X: Element number densities in cm-3.
 :return: Cooling rates in erg s-1 cm-3.
 )",
-        py::arg("Lambda_vs_T"), py::arg("T_X"), py::arg("N_e_X"), py::arg("N_A_X"));
+        release_gil(), py::arg("Lambda_vs_T"), py::arg("T_X"), py::arg("N_e_X"), py::arg("N_A_X"));
 }
 
 void bind_thermodynamics_cooling_rate(py::module_& m) {
@@ -75,7 +75,7 @@ Must be sorted over energies!
 Must be sorted!
 :return: Cooling rate in erg s-1 cm-3.
 )",
-        py::arg("n_K"), py::arg("R_KK"), py::arg("E_K"));
+        release_gil(), py::arg("n_K"), py::arg("R_KK"), py::arg("E_K"));
   m.def("L_X", &cr::L_X, R"(Cooling rate.
 
 :param x_X: Any array with coordinates shape.
@@ -87,7 +87,7 @@ Must be sorted over energies!
 Must be sorted!
 :return: Cooling rates in erg s-1 cm-3.
 )",
-        py::arg("x_X"), py::arg("n_XK"), py::arg("R_XKK"), py::arg("E_K"));
+        release_gil(), py::arg("x_X"), py::arg("n_XK"), py::arg("R_XKK"), py::arg("E_K"));
   m.def("L_ZX", &cr::L_ZX, R"(Cooling rate.
 
 :param x_X: Any array with coordinates shape.
@@ -99,7 +99,7 @@ Must be sorted over energies!
 Must be sorted!
 :return: Cooling rates in erg s-1 cm-3.
 )",
-        py::arg("x_X"), py::arg("n_XZK"), py::arg("R_XZKK"), py::arg("E_ZK"));
+        release_gil(), py::arg("x_X"), py::arg("n_XZK"), py::arg("R_XZKK"), py::arg("E_ZK"));
 }
 
 void bind_thermodynamics_heating_rate(py::module_& m) {
@@ -115,7 +115,7 @@ Must be sorted over energies!
 Must be sorted!
 :return: Heating rate in erg s-1 cm-3.
 )",
-        py::arg("n_K"), py::arg("R_KK"), py::arg("E_K"));
+        release_gil(), py::arg("n_K"), py::arg("R_KK"), py::arg("E_K"));
   m.def("H_X", &hr::H_X, R"(Heating rate.
 
 :param x_X: Any array with coordinates shape.
@@ -127,7 +127,7 @@ Must be sorted over energies!
 Must be sorted!
 :return: Heating rates in erg s-1 cm-3.
 )",
-        py::arg("x_X"), py::arg("n_XK"), py::arg("R_XKK"), py::arg("E_K"));
+        release_gil(), py::arg("x_X"), py::arg("n_XK"), py::arg("R_XKK"), py::arg("E_K"));
   m.def("H_ZX", &hr::H_ZX, R"(Heating rate.
 
 :param x_X: Any array with coordinates shape.
@@ -139,7 +139,7 @@ Must be sorted over energies!
 Must be sorted!
 :return: Heating rates in erg s-1 cm-3.
 )",
-        py::arg("x_X"), py::arg("n_XZK"), py::arg("R_XZKK"), py::arg("E_ZK"));
+        release_gil(), py::arg("x_X"), py::arg("n_XZK"), py::arg("R_XZKK"), py::arg("E_ZK"));
 }
 
 }  // namespace plovis::python

@@ -20,7 +20,7 @@ distribution).
 :param E_ij: Energy differenece between terms i and j in eV.
 :return: Transition rate in s-1.
 )",
-        py::arg("T"), py::arg("R_ij"), py::arg("g_i"), py::arg("g_j"), py::arg("E_ij"));
+        release_gil(), py::arg("T"), py::arg("R_ij"), py::arg("g_i"), py::arg("g_j"), py::arg("E_ij"));
   m.def("R_KK", &q::R_KK, R"(Collisional deexcitation transitions rates from LTE (using Boltzmann
 distribution).
 
@@ -32,7 +32,7 @@ Must be sorted in ascending order over energies!
 Must be sorted in ascending order!
 :return: Transitions rates in s-1.
 )",
-        py::arg("T"), py::arg("R_KK"), py::arg("g_K"), py::arg("E_K"));
+        release_gil(), py::arg("T"), py::arg("R_KK"), py::arg("g_K"), py::arg("E_K"));
   m.def("R_ZKK", &q::R_ZKK, R"(Collisional deexcitation transitions rates from LTE (using Boltzmann
 distribution).
 
@@ -44,7 +44,7 @@ Must be sorted in ascending order over energies per element!
 Must be sorted in ascending order per element!
 :return: Transitions rates in s-1.
 )",
-        py::arg("T"), py::arg("R_ZKK"), py::arg("g_ZK"), py::arg("E_ZK"));
+        release_gil(), py::arg("T"), py::arg("R_ZKK"), py::arg("g_ZK"), py::arg("E_ZK"));
   m.def("R_XZKK", &q::R_XZKK, R"(Collisional deexcitation transitions rates from LTE (using Boltzmann
 distribution).
 
@@ -56,7 +56,7 @@ Must be sorted in ascending order over energies per element!
 Must be sorted in ascending order per element!
 :return: Transitions rates in s-1.
 )",
-        py::arg("T_X"), py::arg("R_XZKK"), py::arg("g_ZK"), py::arg("E_ZK"));
+        release_gil(), py::arg("T_X"), py::arg("R_XZKK"), py::arg("g_ZK"), py::arg("E_ZK"));
 }
 
 void bind_transition_collisional_excitation(py::module_& m) {
@@ -76,7 +76,7 @@ Axis 1: Bivariate pair index (column).
 Must be sorted in ascending order over energies!
 :return: Transitions rate in s-1.
 )",
-        py::arg("T"), py::arg("N_e"), py::arg("g_i"), py::arg("E_ij"), py::arg("f_vs_T"));
+        release_gil(), py::arg("T"), py::arg("N_e"), py::arg("g_i"), py::arg("E_ij"), py::arg("f_vs_T"));
   m.def("R_KK", &q::R_KK, R"(Collisional excitation transitions rates using Regemorter formula.
 
 :param T: Temperature in K.
@@ -94,7 +94,7 @@ Axis 1: Bivariate pair index (column).
 Must be sorted in ascending order over energies!
 :return: Transitions rates in s-1.
 )",
-        py::arg("T"), py::arg("N_e"), py::arg("g_K"), py::arg("E_K"), py::arg("f_vs_T_KK"));
+        release_gil(), py::arg("T"), py::arg("N_e"), py::arg("g_K"), py::arg("E_K"), py::arg("f_vs_T_KK"));
   m.def("R_ZKK", &q::R_ZKK, R"(Collisional excitation transitions rates using Regemorter formula.
 
 :param T: Temperature in K.
@@ -110,7 +110,7 @@ Axis 1: Bivariate pair index (column).
 Must be sorted in ascending order over energies!
 :return: Transitions rates in s-1.
 )",
-        py::arg("T"), py::arg("N_e"), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("f_vs_T_ZKK"));
+        release_gil(), py::arg("T"), py::arg("N_e"), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("f_vs_T_ZKK"));
   m.def("R_XZKK", &q::R_XZKK, R"(Collisional excitation transitions rates using Regemorter formula.
 
 :param T_X: Temperature in K.
@@ -126,7 +126,7 @@ Axis 1: Bivariate pair index (column).
 Must be sorted in ascending order over energies!
 :return: Transitions rates in s-1.
 )",
-        py::arg("T_X"), py::arg("N_e_X"), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("f_vs_T_ZKK"));
+        release_gil(), py::arg("T_X"), py::arg("N_e_X"), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("f_vs_T_ZKK"));
 }
 
 void bind_transition_collisional_ionization(py::module_& m) {
@@ -149,7 +149,7 @@ Must be sorted in ascending order over velocities.
 :param N_e: Electrons number density in cm-3.
 :return: Transition rates in s-1.
 )",
-        py::arg("sigma_vs_v"), py::arg("f_vs_v"), py::arg("v_ij"), py::arg("N_e"));
+        release_gil(), py::arg("sigma_vs_v"), py::arg("f_vs_v"), py::arg("v_ij"), py::arg("N_e"));
   m.def("R_K", &q::R_K, R"(Collisional ionization transition rates.
 
 :param sigma_vs_v_K: Collisional ionization cross section.
@@ -166,7 +166,7 @@ Must be sorted in ascending order over velocities.
 :param N_e: Electrons number density in cm-3.
 :return: Transition rates in s-1.
 )",
-        py::arg("sigma_vs_v_K"), py::arg("f_vs_v"), py::arg("v_K"), py::arg("N_e"));
+        release_gil(), py::arg("sigma_vs_v_K"), py::arg("f_vs_v"), py::arg("v_K"), py::arg("N_e"));
   m.def("R_ZK", &q::R_ZK, R"(Collisional ionization transition rate.
 
 :param sigma_vs_v_ZK: Collisional ionization cross section.
@@ -183,7 +183,7 @@ Must be sorted in ascending order over velocities.
 :param N_e: Electrons number density in cm-3.
 :return: Transition rates in s-1.
 )",
-        py::arg("sigma_vs_v_ZK"), py::arg("f_vs_v"), py::arg("v_ZK"), py::arg("N_e"));
+        release_gil(), py::arg("sigma_vs_v_ZK"), py::arg("f_vs_v"), py::arg("v_ZK"), py::arg("N_e"));
   m.def("R_XZK", &q::R_XZK, R"(Collisional ionization transition rate.
 
 :param sigma_vs_v_ZK: Collisional ionization cross section.
@@ -200,7 +200,7 @@ Must be sorted in ascending order over velocities.
 :param N_e_X: Electrons number densities in cm-3.
 :return: Transition rates in s-1.
 )",
-        py::arg("sigma_vs_v_ZK"), py::arg("f_vs_v"), py::arg("v_ZK"), py::arg("N_e_X"));
+        release_gil(), py::arg("sigma_vs_v_ZK"), py::arg("f_vs_v"), py::arg("v_ZK"), py::arg("N_e_X"));
 }
 
 void bind_transition_photoexcitation_lorentz(py::module_& m) {
@@ -221,7 +221,7 @@ Axis 1: Bivariate pair index (column).
 :param tau: Optical depth in 1.
 :return: Transition rate in s-1.
 )",
-        py::arg("g_i"), py::arg("g_j"), py::arg("E_ij"), py::arg("A_ji"), py::arg("F_lambda_vs_lambda"),
+        release_gil(), py::arg("g_i"), py::arg("g_j"), py::arg("E_ij"), py::arg("A_ji"), py::arg("F_lambda_vs_lambda"),
         py::arg("tau"));
   m.def("R_KK", &q::R_KK, R"(Photoexcitation transition rates using Lorentz line shape.
 
@@ -238,7 +238,7 @@ Axis 1: Bivariate pair index (column).
 :param tau: Optical depth in 1.
 :return: Transition rate in s-1.
 )",
-        py::arg("g_K"), py::arg("E_K"), py::arg("A_KK"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
+        release_gil(), py::arg("g_K"), py::arg("E_K"), py::arg("A_KK"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
   m.def("R_ZKK", &q::R_ZKK, R"(Photoexcitation transition rates using Lorentz line shape.
 
 :param g_ZK: Statistical weights in 1.
@@ -255,7 +255,7 @@ Axis 1: Bivariate pair index (column).
 :param tau: Optical depth in 1.
 :return: Transition rate in s-1.
 )",
-        py::arg("g_ZK"), py::arg("E_ZK"), py::arg("A_ZKK"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
+        release_gil(), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("A_ZKK"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
   m.def("R_XZKK", &q::R_XZKK, R"(Photoexcitation transition rates using Lorentz line shape.
 
 :param x_X: Any vector with shape corresponding to spatial points.
@@ -273,7 +273,7 @@ Axis 1: Bivariate pair index (column).
 :param tau_X: Optical depth in 1.
 :return: Transition rate in s-1.
 )",
-        py::arg("x_X"), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("A_ZKK"), py::arg("F_lambda_vs_lambda"),
+        release_gil(), py::arg("x_X"), py::arg("g_ZK"), py::arg("E_ZK"), py::arg("A_ZKK"), py::arg("F_lambda_vs_lambda"),
         py::arg("tau_X"));
 }
 
@@ -295,7 +295,7 @@ Axis 1: Bivariate pair index (column).
 :param tau: Optical depth in 1.
 :return: Transition rate in s-1.
 )",
-        py::arg("sigma_vs_nu"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
+        release_gil(), py::arg("sigma_vs_nu"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
   m.def("R_K", &q::R_K, R"(Photoionization transition rates.
 
 :param sigma_vs_nu_K: Photoionization cross sections.
@@ -310,7 +310,7 @@ Axis 1: Bivariate pair index (column).
 :param tau: Optical depth in 1.
 :return: Transition rate in s-1.
 )",
-        py::arg("sigma_vs_nu_K"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
+        release_gil(), py::arg("sigma_vs_nu_K"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
   m.def("R_ZK", &q::R_ZK, R"(Photoionization transition rates.
 
 :param sigma_vs_nu_ZK: Photoionization cross sections.
@@ -325,7 +325,7 @@ Axis 1: Bivariate pair index (column).
 :param tau: Optical depth in 1.
 :return: Transition rate in s-1.
 )",
-        py::arg("sigma_vs_nu_ZK"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
+        release_gil(), py::arg("sigma_vs_nu_ZK"), py::arg("F_lambda_vs_lambda"), py::arg("tau"));
   m.def("R_XZK", &q::R_XZK, R"(Photoionization transition rates.
 
 :param x_X: Any vector with shape corresponding to spatial points.
@@ -341,7 +341,7 @@ Axis 1: Bivariate pair index (column).
 :param tau_X: Optical depth in 1.
 :return: Transition rate in s-1.
 )",
-        py::arg("x_X"), py::arg("sigma_vs_nu_ZK"), py::arg("F_lambda_vs_lambda"), py::arg("tau_X"));
+        release_gil(), py::arg("x_X"), py::arg("sigma_vs_nu_ZK"), py::arg("F_lambda_vs_lambda"), py::arg("tau_X"));
 }
 
 void bind_transition_radiative_recombination(py::module_& m) {
@@ -357,7 +357,7 @@ void bind_transition_radiative_recombination(py::module_& m) {
 :param E_ZK: Energies in eV.
 :return: Transition rates in s-1.
 )",
-        py::arg("R_ZK"), py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
+        release_gil(), py::arg("R_ZK"), py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
   m.def("R_XZK", &q::R_XZK, R"(Radiative recombination transition rates calculation using LTE.
 
 :param R_XZK: Photoionization rates in s-1.
@@ -367,7 +367,7 @@ void bind_transition_radiative_recombination(py::module_& m) {
 :param E_ZK: Energies in eV.
 :return: Transition rates in s-1.
 )",
-        py::arg("R_XZK"), py::arg("T_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
+        release_gil(), py::arg("R_XZK"), py::arg("T_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
 }
 
 void bind_transition_spontaneous_emission(py::module_& m) {
@@ -382,7 +382,7 @@ void bind_transition_spontaneous_emission(py::module_& m) {
 :param E_ij: Energy differenece between terms i and j in eV.
 :return: Transitions rate in s-1.
 )",
-        py::arg("f_ij"), py::arg("g_i"), py::arg("g_j"), py::arg("E_ij"));
+        release_gil(), py::arg("f_ij"), py::arg("g_i"), py::arg("g_j"), py::arg("E_ij"));
   m.def("R_KK", &q::R_KK, R"(Spontaneous emission transitions rates using oscillator strengths.
 
 :param f_KK: Oscillator strengths in 1.
@@ -393,7 +393,7 @@ Must be sorted in ascending order over energies!
 Must be sorted in ascending order!
 :return: Transitions rates in s-1.
 )",
-        py::arg("f_KK"), py::arg("g_K"), py::arg("E_K"));
+        release_gil(), py::arg("f_KK"), py::arg("g_K"), py::arg("E_K"));
   m.def("R_ZKK", &q::R_ZKK, R"(Spontaneous emission transitions rates using oscillator strengths.
 
 :param f_ZKK: Oscillator strengths in 1.
@@ -404,7 +404,7 @@ Must be sorted in ascending order over energies per element!
 Must be sorted in ascending order per element!
 :return: Transitions rates in s-1.
 )",
-        py::arg("f_ZKK"), py::arg("g_ZK"), py::arg("E_ZK"));
+        release_gil(), py::arg("f_ZKK"), py::arg("g_ZK"), py::arg("E_ZK"));
   m.def("R_XZKK", &q::R_XZKK, R"(Spontaneous emission transitions rates using oscillator strengths.
 
 :param x_X: Any vector with shape corresponding to spatial points.
@@ -416,7 +416,7 @@ Must be sorted in ascending order over energies per element!
 Must be sorted in ascending order per element!
 :return: Transitions rates in s-1.
 )",
-        py::arg("x_X"), py::arg("f_ZKK"), py::arg("g_ZK"), py::arg("E_ZK"));
+        release_gil(), py::arg("x_X"), py::arg("f_ZKK"), py::arg("g_ZK"), py::arg("E_ZK"));
 }
 
 void bind_transition_three_body_recombination(py::module_& m) {
@@ -432,7 +432,7 @@ void bind_transition_three_body_recombination(py::module_& m) {
 :param E_ZK: Energies in eV.
 :return: Transition rates in s-1.
 )",
-        py::arg("R_ZK"), py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
+        release_gil(), py::arg("R_ZK"), py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
   m.def("R_XZK", &q::R_XZK, R"(Three-body recombination transition rates calculation using LTE.
 
 :param R_XZK: Photoionization rates in s-1.
@@ -442,7 +442,7 @@ void bind_transition_three_body_recombination(py::module_& m) {
 :param E_ZK: Energies in eV.
 :return: Transition rates in s-1.
 )",
-        py::arg("R_XZK"), py::arg("T_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
+        release_gil(), py::arg("R_XZK"), py::arg("T_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
 }
 
 }  // namespace plovis::python
