@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include "array_lists.hpp"
+#include "docstring.hpp"
 
 namespace plovis::python {
 
