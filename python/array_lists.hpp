@@ -134,3 +134,94 @@ template <>
 struct type_caster<plovis::BivariateList> : plovis::python::detail::array_list_caster<plovis::Bivariate> {};
 
 }  // namespace pybind11::detail
+
+// ---------------------------------------------------------------- results
+//
+// Results written straight into NumPy-owned buffers: the arrays are allocated
+// with the GIL held, the computation fills them through Eigen::Map views with
+// the GIL released, and the lists are returned as built.
+
+namespace plovis::python::detail {
+
+// A result already built as Python objects, shown in signatures as T.
+template <typename T>
+struct Built {
+  py::object value;
+};
+
+// A list of lists of new one-dimensional arrays: entry [x][z] has sizes[z]
+// elements, its buffer at data[x * sizes.size() + z].
+inline py::list vector_list_list(Index X, const std::vector<Index>& sizes, std::vector<double*>& data) {
+  const std::size_t Z = sizes.size();
+  data.assign(static_cast<std::size_t>(X) * Z, nullptr);
+  py::list outer(static_cast<std::size_t>(X));
+  for (Index x = 0; x < X; ++x) {
+    py::list inner(Z);
+    for (std::size_t z = 0; z < Z; ++z) {
+      py::array_t<double> a(sizes[z]);
+      data[static_cast<std::size_t>(x) * Z + z] = a.mutable_data();
+      PyList_SET_ITEM(inner.ptr(), static_cast<Py_ssize_t>(z), a.release().ptr());
+    }
+    PyList_SET_ITEM(outer.ptr(), static_cast<Py_ssize_t>(x), inner.release().ptr());
+  }
+  return outer;
+}
+
+// A list of new one-dimensional arrays holding copies of `v`.
+inline py::list vector_list(const VectorList& v) {
+  py::list out(v.size());
+  for (std::size_t z = 0; z < v.size(); ++z) {
+    py::array_t<double> a(v[z].size());
+    if (v[z].size()) std::memcpy(a.mutable_data(), v[z].data(), sizeof(double) * static_cast<std::size_t>(v[z].size()));
+    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(z), a.release().ptr());
+  }
+  return out;
+}
+
+// A sequence argument whose items are converted one at a time, when needed,
+// as pybind11 would convert the whole std::vector<T>: it accepts what that
+// conversion accepts at the outer level (sequences; other iterables are taken
+// as a tuple), and is shown in signatures as std::vector<T>.
+template <typename T>
+struct Lazy {
+  py::tuple sequence;
+
+  Index size() const { return static_cast<Index>(PyTuple_GET_SIZE(sequence.ptr())); }
+
+  // Item k converted, or TypeError naming the argument.
+  T item(Index k, const char* name) const {
+    py::detail::make_caster<T> caster;
+    if (!caster.load(PyTuple_GET_ITEM(sequence.ptr(), k), true))
+      throw py::type_error(std::string(name) + " entry of point " + std::to_string(k) +
+                           " does not convert to a sequence of float64 arrays");
+    return py::detail::cast_op<T&&>(std::move(caster));
+  }
+};
+
+}  // namespace plovis::python::detail
+
+namespace pybind11::detail {
+
+template <typename T>
+struct type_caster<plovis::python::detail::Built<T>> {
+  static constexpr auto name = make_caster<T>::name;
+  static handle cast(plovis::python::detail::Built<T>&& built, return_value_policy, handle) {
+    return built.value.release();
+  }
+};
+
+template <typename T>
+struct type_caster<plovis::python::detail::Lazy<T>> {
+  PYBIND11_TYPE_CASTER(plovis::python::detail::Lazy<T>, make_caster<std::vector<T>>::name);
+
+  bool load(handle src, bool convert) {
+    if (!object_is_convertible_to_std_vector(src)) return false;
+    if (!convert && !isinstance<sequence>(src)) return false;
+    // A tuple of the items as they are now: a list changed by another thread
+    // during the call does not change what the call reads.
+    value.sequence = tuple(reinterpret_borrow<object>(src));
+    return true;
+  }
+};
+
+}  // namespace pybind11::detail

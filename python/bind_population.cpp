@@ -54,7 +54,35 @@ electrons populations single vector and single transition operator P.)",
       "Calculates NLTE electrons population using balance equation.", "Electrons population in 1.", Param{"n_ZK", p_K},
       Param{"R_ij_ZKK", R_ij_ZKK}, Param{"R_ji_ZKK", R_ji_ZKK}, Param{"R_ik_ZK", R_ik_ZK}, Param{"R_ki_ZK", R_ki_ZK},
       Param{"Delta_t", Delta_t});
-  def(m, "n_t_plus_Delta_t_XZK", &be::n_t_plus_Delta_t_XZK,
+  // Point by point: each point's inputs are converted, stepped without the
+  // GIL and dropped, so memory does not grow with the number of points.
+  def_holding_gil(
+      m, "n_t_plus_Delta_t_XZK",
+      [](const Vector& x_X, const detail::Lazy<VectorList>& n_t_XZK, const detail::Lazy<MatrixList>& R_ij_XZKK,
+         const detail::Lazy<MatrixList>& R_ji_XZKK, const detail::Lazy<VectorList>& R_ik_XZK,
+         const detail::Lazy<VectorList>& R_ki_XZK, const double& Delta_t) {
+        const Index X = x_X.size();
+        check::at_least("n_t_XZK", n_t_XZK.size(), "x_X", X);
+        check::at_least("R_ij_XZKK", R_ij_XZKK.size(), "x_X", X);
+        check::at_least("R_ji_XZKK", R_ji_XZKK.size(), "x_X", X);
+        check::at_least("R_ik_XZK", R_ik_XZK.size(), "x_X", X);
+        check::at_least("R_ki_XZK", R_ki_XZK.size(), "x_X", X);
+        py::list n(static_cast<std::size_t>(X));
+        for (Index x = 0; x < X; ++x) {
+          const VectorList n_ZK = n_t_XZK.item(x, "n_t_XZK");
+          const MatrixList R_ij_ZKK = R_ij_XZKK.item(x, "R_ij_XZKK");
+          const MatrixList R_ji_ZKK = R_ji_XZKK.item(x, "R_ji_XZKK");
+          const VectorList R_ik_ZK = R_ik_XZK.item(x, "R_ik_XZK");
+          const VectorList R_ki_ZK = R_ki_XZK.item(x, "R_ki_XZK");
+          VectorList next;
+          {
+            py::gil_scoped_release release;
+            next = be::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t);
+          }
+          PyList_SET_ITEM(n.ptr(), static_cast<Py_ssize_t>(x), detail::vector_list(next).release().ptr());
+        }
+        return detail::Built<VectorListList>{std::move(n)};
+      },
       R"(Calculates NLTE electrons population using balance equation across all
 spatial points.)",
       "Electrons population in 1.", Param{"x_X", x_X}, Param{"n_t_XZK", n_t_XZK}, Param{"R_ij_XZKK", R_ij_XZKK},
@@ -70,7 +98,25 @@ void bind_population_boltzmann_distribution(py::module_& m) {
   def(m, "n_K", &bd::n_K, summary, returns, Param{"T", T}, Param{"g_K", g_K}, Param{"E_K", E_K});
   def(m, "n_ZK", &bd::n_ZK, summary, "Electrons population at point x in 1.", Param{"T", T_at_x}, Param{"g_ZK", g_K},
       Param{"E_ZK", E_K});
-  def(m, "n_XZK", &bd::n_XZK, summary, returns, Param{"T_X", T_X}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
+  // One array per point and ion, each filled in place.
+  def_holding_gil(
+      m, "n_XZK",
+      [](const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
+        bd::detail::check_n_XZK(T_X, g_ZK, E_ZK);
+        std::vector<Index> sizes;
+        for (const Vector& g : g_ZK) sizes.push_back(g.size());
+        std::vector<double*> data;
+        detail::Built<VectorListList> n{detail::vector_list_list(T_X.size(), sizes, data)};
+        py::gil_scoped_release release;
+        const std::size_t Z = sizes.size();
+        for (Index x = 0; x < T_X.size(); ++x)
+          for (std::size_t z = 0; z < Z; ++z) {
+            Eigen::Map<Vector> w(data[static_cast<std::size_t>(x) * Z + z], sizes[z]);
+            bd::detail::n_K(T_X[x], g_ZK[z], E_ZK[z], w);
+          }
+        return n;
+      },
+      summary, returns, Param{"T_X", T_X}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
 }
 
 void bind_population_saha_ionization_equation(py::module_& m) {

@@ -43,4 +43,13 @@ void def(py::module_& m, const char* name, F&& f, const char* summary, const cha
         py::call_guard<py::gil_scoped_release>(), py::arg(params.name)...);
 }
 
+// The same for a binding that allocates its result's arrays with the GIL held
+// and releases it itself around the computation.
+template <typename F, typename... P>
+void def_holding_gil(py::module_& m, const char* name, F&& f, const char* summary, const char* returns,
+                     const P&... params) {
+  static_assert((std::is_same_v<P, Param> && ...), "parameters are documented as Param");
+  m.def(name, std::forward<F>(f), docstring(summary, {params...}, returns).c_str(), py::arg(params.name)...);
+}
+
 }  // namespace plovis::python
