@@ -79,7 +79,8 @@ electrons populations single vector and single transition operator P.)",
             py::gil_scoped_release release;
             next = be::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t);
           }
-          PyList_SET_ITEM(n.ptr(), static_cast<Py_ssize_t>(x), detail::vector_list(next).release().ptr());
+          const py::handle arrays = py::detail::make_caster<VectorList>::cast(next, py::return_value_policy::move, {});
+          PyList_SET_ITEM(n.ptr(), static_cast<Py_ssize_t>(x), arrays.ptr());  // steals the new reference
         }
         return detail::Built<VectorListList>{std::move(n)};
       },
