@@ -169,6 +169,31 @@ def workloads(rng):
            lambda: 10 ** np.interp(np.log10(x_X), np.log10(x_Y), np.log10(y_Y)), 1e-10)
 
 
+def threaded_step(repeat):
+    """The iron step over 8 points, split over 1, 2 and 4 threads of one process."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    rng = np.random.default_rng(8)
+    X = 8
+    args = iron_rates(rng, X)
+    x_X = np.arange(float(X))
+    serial = be.n_t_plus_Delta_t_XZK(x_X, *args, 1e3)
+    print(f"\nn_t_plus_Delta_t_XZK, N = 329, {X} points, split over threads of one process")
+    t1 = None
+    for threads in (1, 2, 4):
+        chunks = np.array_split(np.arange(X), threads)
+        parts = [(x_X[c], *[[a[k] for k in c] for a in args]) for c in chunks]
+        with ThreadPoolExecutor(max_workers=threads) as pool:
+            def run():
+                return [r for f in [pool.submit(be.n_t_plus_Delta_t_XZK, *p, 1e3) for p in parts] for r in f.result()]
+
+            if not close(run(), serial, 0.0):
+                raise SystemExit("the threaded step does not match the serial one")
+            t = median_time(run, repeat)
+        t1 = t1 or t
+        print(f"{threads} thread{'s' if threads > 1 else ' '} {t * 1e3:9.2f}ms   speed-up {t1 / t:5.2f}")
+
+
 def cpu_model():
     try:
         with open("/proc/cpuinfo") as f:
@@ -199,6 +224,7 @@ def main():
         time.sleep(0.5)  # idle BLAS threads stop spinning before the next plovis timing
         print(f"{name:<52} {t * 1e3:7.2f}ms {t1 * 1e3:10.2f}ms {t1 / t:6.2f} {tn * 1e3:9.2f}ms {tn / t:6.2f}")
         sys.stdout.flush()
+    threaded_step(args.repeat)
 
 
 if __name__ == "__main__":

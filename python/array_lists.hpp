@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include <pybind11/eigen.h>
@@ -110,6 +111,12 @@ template <typename T>
 struct array_list_caster : py::detail::list_caster<std::vector<T>, T> {
   using value_type = std::vector<T>;
 
+  // Results: a list of new NumPy arrays, read-only where the result is a const
+  // reference (the built-in tables), as pybind11 marks them; defined with the
+  // other result code below.
+  template <typename U>
+  static py::handle cast(U&& src, py::return_value_policy, py::handle);
+
   bool load(py::handle src, bool convert) {
     PyObject* s = src.ptr();
     const bool list = PyList_CheckExact(s);
@@ -145,5 +152,141 @@ template <>
 struct type_caster<plovis::MatrixList> : plovis::python::detail::array_list_caster<plovis::Matrix> {};
 template <>
 struct type_caster<plovis::BivariateList> : plovis::python::detail::array_list_caster<plovis::Bivariate> {};
+
+}  // namespace pybind11::detail
+
+// ---------------------------------------------------------------- results
+//
+// Lists of arrays are returned as new NumPy-owned arrays, each allocated once
+// (pybind11's own conversion wraps every Eigen result in a capsule and a view,
+// seven allocations per array). Where a binding allocates its results first,
+// with the GIL held, the computation fills them through Eigen::Map views with
+// the GIL released and the lists are returned as built.
+
+namespace plovis::python::detail {
+
+// A result already built as Python objects, shown in signatures as T.
+template <typename T>
+struct Built {
+  py::object value;
+};
+
+// A new uninitialised float64 array of nd dimensions (strides null: C order),
+// and its buffer; straight through NumPy's C API, as pybind11's array_t
+// constructor builds shape and stride vectors on the heap for every array.
+inline py::object new_float64(int nd, const Py_intptr_t* dims, const Py_intptr_t* strides, double*& data) {
+  auto& api = py::detail::npy_api::get();
+  PyObject* descr = api.PyArray_DescrFromType_(py::detail::npy_api::NPY_DOUBLE_);  // stolen below
+  PyObject* a = api.PyArray_NewFromDescr_(api.PyArray_Type_, descr, nd, dims, strides, nullptr, 0, nullptr);
+  if (!a) throw py::error_already_set();
+  data = reinterpret_cast<double*>(py::detail::array_proxy(a)->data);
+  return py::reinterpret_steal<py::object>(a);
+}
+
+inline py::object new_vector(Index n, double*& data) {
+  const Py_intptr_t dim = static_cast<Py_intptr_t>(n);
+  return new_float64(1, &dim, nullptr, data);
+}
+
+// rows x cols in Eigen's column-major layout.
+inline py::object new_matrix(Index rows, Index cols, double*& data) {
+  const Py_intptr_t dims[2] = {static_cast<Py_intptr_t>(rows), static_cast<Py_intptr_t>(cols)};
+  const Py_intptr_t strides[2] = {static_cast<Py_intptr_t>(sizeof(double)),
+                                  static_cast<Py_intptr_t>(sizeof(double)) * dims[0]};
+  return new_float64(2, dims, strides, data);
+}
+
+// A copy of a vector or matrix as a new NumPy array: one allocation of the
+// array and one of its buffer, the layout pybind11 gives an Eigen result.
+inline py::object to_numpy(const Vector& v) {
+  double* data;
+  py::object a = new_vector(v.size(), data);
+  if (v.size()) std::memcpy(data, v.data(), sizeof(double) * static_cast<std::size_t>(v.size()));
+  return a;
+}
+
+template <int Rows>
+py::object to_numpy(const Eigen::Matrix<double, Rows, Eigen::Dynamic>& m) {
+  double* data;
+  py::object a = new_matrix(m.rows(), m.cols(), data);
+  if (m.size()) std::memcpy(data, m.data(), sizeof(double) * static_cast<std::size_t>(m.size()));
+  return a;
+}
+
+template <typename T>
+template <typename U>
+py::handle array_list_caster<T>::cast(U&& src, py::return_value_policy, py::handle) {
+  constexpr bool read_only = std::is_const_v<std::remove_reference_t<U>>;
+  py::list out(src.size());
+  for (std::size_t k = 0; k < src.size(); ++k) {
+    py::object a = to_numpy(src[k]);
+    if (read_only) py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(k), a.release().ptr());
+  }
+  return out.release();
+}
+
+// A list of lists of new one-dimensional arrays: entry [x][z] has sizes[z]
+// elements, its buffer at data[x * sizes.size() + z].
+inline py::list vector_list_list(Index X, const std::vector<Index>& sizes, std::vector<double*>& data) {
+  const std::size_t Z = sizes.size();
+  data.assign(static_cast<std::size_t>(X) * Z, nullptr);
+  py::list outer(static_cast<std::size_t>(X));
+  for (Index x = 0; x < X; ++x) {
+    py::list inner(Z);
+    for (std::size_t z = 0; z < Z; ++z) {
+      py::object a = new_vector(sizes[z], data[static_cast<std::size_t>(x) * Z + z]);
+      PyList_SET_ITEM(inner.ptr(), static_cast<Py_ssize_t>(z), a.release().ptr());
+    }
+    PyList_SET_ITEM(outer.ptr(), static_cast<Py_ssize_t>(x), inner.release().ptr());
+  }
+  return outer;
+}
+
+// A sequence argument whose items are converted one at a time, when needed,
+// as pybind11 would convert the whole std::vector<T>: it accepts what that
+// conversion accepts at the outer level, holds its items in a tuple, and is
+// shown in signatures as std::vector<T>.
+template <typename T>
+struct Lazy {
+  py::tuple sequence;
+
+  Index size() const { return static_cast<Index>(PyTuple_GET_SIZE(sequence.ptr())); }
+
+  // Item k converted, or TypeError naming the argument.
+  T item(Index k, const char* name) const {
+    py::detail::make_caster<T> caster;
+    if (!caster.load(PyTuple_GET_ITEM(sequence.ptr(), k), true))
+      throw py::type_error(std::string(name) + " entry of point " + std::to_string(k) +
+                           " does not convert to a sequence of float64 arrays");
+    return py::detail::cast_op<T&&>(std::move(caster));
+  }
+};
+
+}  // namespace plovis::python::detail
+
+namespace pybind11::detail {
+
+template <typename T>
+struct type_caster<plovis::python::detail::Built<T>> {
+  static constexpr auto name = make_caster<T>::name;
+  static handle cast(plovis::python::detail::Built<T>&& built, return_value_policy, handle) {
+    return built.value.release();
+  }
+};
+
+template <typename T>
+struct type_caster<plovis::python::detail::Lazy<T>> {
+  PYBIND11_TYPE_CASTER(plovis::python::detail::Lazy<T>, make_caster<std::vector<T>>::name);
+
+  bool load(handle src, bool convert) {
+    if (!object_is_convertible_to_std_vector(src)) return false;
+    if (!convert && !isinstance<sequence>(src)) return false;
+    // A tuple of the items as they are now: a list changed by another thread
+    // during the call does not change what the call reads.
+    value.sequence = tuple(reinterpret_borrow<object>(src));
+    return true;
+  }
+};
 
 }  // namespace pybind11::detail

@@ -7,146 +7,91 @@ namespace plovis::python {
 
 namespace {
 
-constexpr const char* linear_f = R"(Linear 1D interpolation.
+// What each parameter is, shared by every function (and shape variant) taking it.
 
-:param x_Y: x points.
-:param y_Y: y points.
-:param x: x point to interpolate.
-:return: Interpolated y.
-)";
-
-constexpr const char* linear_f_X = R"(Linear 1D interpolation.
-
-:param x_Y: x points.
-:param y_Y: y points.
-:param x_X: x points to interpolate.
-:return: Interpolated y.
-)";
-
-constexpr const char* nearest_f = R"(Nearest-neighbor 1D interpolation.
-
-:param x_Y: x points.
-:param y_Y: y points.
-:param x: x point to interpolate.
-:return: Interpolated y.
-)";
-
-constexpr const char* nearest_f_X = R"(Nearest-neighbor 1D interpolation.
-
-:param x_Y: x points.
-:param y_Y: y points.
-:param x_X: x points to interpolate.
-:return: Interpolated y.
-)";
+constexpr const char* x_Y = "x points.";
+constexpr const char* y_Y = "y points.";
+constexpr const char* x = "x point to interpolate.";
+constexpr const char* x_X = "x points to interpolate.";
+constexpr const char* x_X_points = "x points.";
+constexpr const char* x_0 = "Center.";
+constexpr const char* u_X = "u points.";
+constexpr const char* a = "Normalized scaled parameter.";
+constexpr const char* distribution = "Distribution.";
+constexpr const char* integral = "Definite integral.";
+constexpr const char* y_X = "Input array.";
+constexpr const char* sigma = "Standard deviation.";
 
 // The interpolators share one signature: (x_Y, y_Y, x) and (x_Y, y_Y, x_X).
 template <typename F, typename FX>
-void bind_interpolator(py::module_& m, F f, FX f_X, const char* doc_f, const char* doc_f_X) {
-  m.def("f", f, doc_f, py::arg("x_Y"), py::arg("y_Y"), py::arg("x"));
-  m.def("f_X", f_X, doc_f_X, py::arg("x_Y"), py::arg("y_Y"), py::arg("x_X"));
+void bind_interpolator(py::module_& m, F f, FX f_X, const char* summary) {
+  def(m, "f", f, summary, "Interpolated y.", Param{"x_Y", x_Y}, Param{"y_Y", y_Y}, Param{"x", x});
+  def(m, "f_X", f_X, summary, "Interpolated y.", Param{"x_Y", x_Y}, Param{"y_Y", y_Y}, Param{"x_X", x_X});
 }
+
+constexpr const char* linear = "Linear 1D interpolation.";
+constexpr const char* nearest = "Nearest-neighbor 1D interpolation.";
 
 }  // namespace
 
 void bind_math_cauchy_lorentz_distribution(py::module_& m) {
-  m.def("P_X", &math::cauchy_lorentz_distribution::P_X, R"(Cauchy-Lorentz distribution.
-
-:param x_X: x points.
-:param x_0: Center.
-:param gamma: Scale parameter.
-:return: Distribution.
-)",
-        py::arg("x_X"), py::arg("x_0"), py::arg("gamma"));
+  def(m, "P_X", &math::cauchy_lorentz_distribution::P_X, "Cauchy-Lorentz distribution.", distribution,
+      Param{"x_X", x_X_points}, Param{"x_0", x_0}, Param{"gamma", "Scale parameter."});
 }
 
 void bind_math_interp1d_linear(py::module_& m) {
-  bind_interpolator(m, &math::interp1d_linear::f, &math::interp1d_linear::f_X, linear_f, linear_f_X);
+  bind_interpolator(m, &math::interp1d_linear::f, &math::interp1d_linear::f_X, linear);
 }
 
 void bind_math_interp1d_log10x(py::module_& m) {
-  bind_interpolator(m, &math::interp1d_log10x::f, &math::interp1d_log10x::f_X, linear_f, linear_f_X);
+  bind_interpolator(m, &math::interp1d_log10x::f, &math::interp1d_log10x::f_X, linear);
 }
 
 void bind_math_interp1d_log10xy(py::module_& m) {
-  bind_interpolator(m, &math::interp1d_log10xy::f, &math::interp1d_log10xy::f_X, linear_f, linear_f_X);
+  bind_interpolator(m, &math::interp1d_log10xy::f, &math::interp1d_log10xy::f_X, linear);
 }
 
 void bind_math_interp1d_log10y(py::module_& m) {
-  bind_interpolator(m, &math::interp1d_log10y::f, &math::interp1d_log10y::f_X, linear_f, linear_f_X);
+  bind_interpolator(m, &math::interp1d_log10y::f, &math::interp1d_log10y::f_X, linear);
 }
 
 void bind_math_interp1d_nearest(py::module_& m) {
-  bind_interpolator(m, &math::interp1d_nearest::f, &math::interp1d_nearest::f_X, nearest_f, nearest_f_X);
+  bind_interpolator(m, &math::interp1d_nearest::f, &math::interp1d_nearest::f_X, nearest);
 }
 
 void bind_math_maxwell_boltzmann_distribution(py::module_& m) {
-  m.def("P_v_X", &math::maxwell_boltzmann_distribution::P_v_X, R"(Maxwell-Boltzmann velocity distribution.
-
-:param v_X: Velocities.
-:param T_X: Temperatures.
-:param m: Mass.
-:return: Distribution.
-)",
-        py::arg("v_X"), py::arg("T_X"), py::arg("m"));
+  def(m, "P_v_X", &math::maxwell_boltzmann_distribution::P_v_X, "Maxwell-Boltzmann velocity distribution.",
+      distribution, Param{"v_X", "Velocities."}, Param{"T_X", "Temperatures."}, Param{"m", "Mass."});
 }
 
 void bind_math_normal_distribution(py::module_& m) {
-  m.def("P_X", &math::normal_distribution::P_X, R"(Normal distribution.
-
-:param x_X: x points.
-:param x_0: Center.
-:param sigma: Standard deviation.
-:return: Distribution.
-)",
-        py::arg("x_X"), py::arg("x_0"), py::arg("sigma"));
+  def(m, "P_X", &math::normal_distribution::P_X, "Normal distribution.", distribution, Param{"x_X", x_X_points},
+      Param{"x_0", x_0}, Param{"sigma", sigma});
 }
 
 void bind_math_trapezoid(py::module_& m) {
-  m.def("F_dx", &math::trapezoid::F_dx, R"(Trapezoidal integration.
-
-:param y_X: Input array.
-:param dx: Spacing between sample points.
-:return: Definite integral.
-)",
-        py::arg("y_X"), py::arg("dx"));
-  m.def("F", &math::trapezoid::F, R"(Trapezoidal integration.
-
-:param y_X: Input array.
-:param x_X: Sample points corresponding to y values.
-:return: Definite integral.
-)",
-        py::arg("y_X"), py::arg("x_X"));
+  def(m, "F_dx", &math::trapezoid::F_dx, "Trapezoidal integration.", integral, Param{"y_X", y_X},
+      Param{"dx", "Spacing between sample points."});
+  def(m, "F", &math::trapezoid::F, "Trapezoidal integration.", integral, Param{"y_X", y_X},
+      Param{"x_X", "Sample points corresponding to y values."});
 }
 
 void bind_math_voigt_function_tasitsiomi(py::module_& m) {
-  m.def("H_X", &math::voigt_function_tasitsiomi::H_X, R"(Voigt function Tasitsiomi approximation.
-
-:param u_X: u points.
-:param a: Normalized scaled parameter.
-:return: Distribution.
-)",
-        py::arg("u_X"), py::arg("a"));
+  def(m, "H_X", &math::voigt_function_tasitsiomi::H_X, "Voigt function Tasitsiomi approximation.", distribution,
+      Param{"u_X", u_X}, Param{"a", a});
 }
 
 void bind_math_voigt_function(py::module_& m) {
-  m.def("H_X", &math::voigt_function::H_X, R"(Voigt function.
-
-:param u_X: u points.
-:param a: Normalized scaled parameter.
-:param Y: Number of integration points.
-:return: Distribution.
-)",
-        py::arg("u_X"), py::arg("a"), py::arg("Y") = 1000);
+  // Y has a default, so this one is defined with its docstring alone.
+  m.def("H_X", &math::voigt_function::H_X,
+        docstring("Voigt function.", {{"u_X", u_X}, {"a", a}, {"Y", "Number of integration points."}}, distribution)
+            .c_str(),
+        release_gil(), py::arg("u_X"), py::arg("a"), py::arg("Y") = 1000);
 }
 
 void bind_math_voigt_profile(py::module_& m) {
-  m.def("V_E", &math::voigt_profile::V_E, R"(Voigt profile.
-
-:param H_E: Voigt function.
-:param sigma: Standard deviation.
-:return: Distribution.
-)",
-        py::arg("H_E"), py::arg("sigma"));
+  def(m, "V_E", &math::voigt_profile::V_E, "Voigt profile.", distribution, Param{"H_E", "Voigt function."},
+      Param{"sigma", sigma});
 }
 
 }  // namespace plovis::python

@@ -5,174 +5,140 @@
 
 namespace plovis::python {
 
+namespace {
+
+// What each parameter is, shared by every function (and shape variant) taking it.
+
+constexpr const char* S_KK = "Transitions rates matrix in s-1.";
+constexpr const char* Q_KK = "Transition rates matrix in s-1.";
+constexpr const char* Delta_t = "Time difference in s.";
+constexpr const char* p_K = "Previous electrons population in 1.";
+constexpr const char* P_KK = "Transition operator in s-1.";
+constexpr const char* R_ij_ZKK = "Excitation transitions rates in s-1.";
+constexpr const char* R_ji_ZKK = "De-excitation transitions rates in s-1.";
+constexpr const char* R_ik_ZK = "Ionization transitions rates in s-1.";
+constexpr const char* R_ki_ZK = "Recombination transitions rates in s-1.";
+constexpr const char* x_X = "Any vector with shape corresponding to spatial points.";
+constexpr const char* n_t_XZK = "Previous electrons population.";
+constexpr const char* R_ij_XZKK = "Excitation transitions rates.";
+constexpr const char* R_ji_XZKK = "De-excitation transitions rates.";
+constexpr const char* R_ik_XZK = "Ionization transitions rates.";
+constexpr const char* R_ki_XZK = "Recombination transitions rates.";
+constexpr const char* T = "Temperature in K.";
+constexpr const char* g_K = "Statistical weights in 1.";
+constexpr const char* E_K = "Energies in eV.";
+constexpr const char* T_at_x = "Temperature at coordinate x in K.";
+constexpr const char* T_X = "Temperatures in K.";
+constexpr const char* I_Z = "Ionization energies in eV.";
+constexpr const char* N_e = "Electron number density in cm-3.";
+constexpr const char* n_ZK = "Per element electrons populations in 1.";
+
+}  // namespace
+
 void bind_population_balance_equation(py::module_& m) {
   namespace be = population::balance_equation;
   m.doc() = "NLTE electrons population calculation using balance equation.\n";
-  m.def("Q_KK", &be::Q_KK, R"(Builds single transitions rates matrix Q from S.
-
-:param S_KK: Transitions rates matrix in s-1.
-:return: Single transitions rates matrix in s-1.
-)",
-        py::arg("S_KK"));
-  m.def("P_KK", &be::P_KK, R"(Calculates single transition operator using transition rates matrix.
-
-:param Q_KK: Transition rates matrix in s-1.
-:param Delta_t: Time difference in s.
-:return: Transition operator in s-1.
-)",
-        py::arg("Q_KK"), py::arg("Delta_t"));
-  m.def("p_t_plus_Delta_t_K", &be::p_t_plus_Delta_t_K, R"(Calculates current electrons populations single vector using previous
-electrons populations single vector and single transition operator P.
-
-:param p_K: Previous electrons population in 1.
-:param P_KK: Transition operator in s-1.
-:return: Single electrons population vector in 1.
-)",
-        py::arg("p_K"), py::arg("P_KK"));
-  m.def("p_K", &be::p_K, R"(Builds single electrons population vector p_t from set of n_t vectors.
-
-:param n_ZK: Previous electrons population in 1.
-:return: Single electrons population vector in 1.
-)",
-        py::arg("n_ZK"));
-  m.def("S_KK", &be::S_KK, R"(Builds single transitions rates matrix S from set of R matrices.
-
-:param R_ij_ZKK: Excitation transitions rates in s-1.
-:param R_ji_ZKK: De-excitation transitions rates in s-1.
-:param R_ik_ZK: Ionization transitions rates in s-1.
-:param R_ki_ZK: Recombination transitions rates in s-1.
-:return: Single transitions rates matrix in s-1.
-)",
-        py::arg("R_ij_ZKK"), py::arg("R_ji_ZKK"), py::arg("R_ik_ZK"), py::arg("R_ki_ZK"));
-  m.def("n_t_plus_Delta_t_ZK", &be::n_t_plus_Delta_t_ZK, R"(Calculates NLTE electrons population using balance equation.
-
-:param n_ZK: Previous electrons population in 1.
-:param R_ij_ZKK: Excitation transitions rates in s-1.
-:param R_ji_ZKK: De-excitation transitions rates in s-1.
-:param R_ik_ZK: Ionization transitions rates in s-1.
-:param R_ki_ZK: Recombination transitions rates in s-1.
-:param Delta_t: Time difference in s.
-:return: Electrons population in 1.
-)",
-        py::arg("n_ZK"), py::arg("R_ij_ZKK"), py::arg("R_ji_ZKK"), py::arg("R_ik_ZK"), py::arg("R_ki_ZK"),
-        py::arg("Delta_t"));
-  m.def("n_t_plus_Delta_t_XZK", &be::n_t_plus_Delta_t_XZK, R"(Calculates NLTE electrons population using balance equation across all
-spatial points.
-
-:param x_X: Any vector with shape corresponding to spatial points.
-:param n_t_XZK: Previous electrons population.
-:param R_ij_XZKK: Excitation transitions rates.
-:param R_ji_XZKK: De-excitation transitions rates.
-:param R_ik_XZK: Ionization transitions rates.
-:param R_ki_XZK: Recombination transitions rates.
-:param Delta_t: Time difference in s.
-:return: Electrons population in 1.
-)",
-        py::arg("x_X"), py::arg("n_t_XZK"), py::arg("R_ij_XZKK"), py::arg("R_ji_XZKK"), py::arg("R_ik_XZK"),
-        py::arg("R_ki_XZK"), py::arg("Delta_t"));
+  const char* returns = "Single transitions rates matrix in s-1.";
+  def(m, "Q_KK", &be::Q_KK, "Builds single transitions rates matrix Q from S.", returns, Param{"S_KK", S_KK});
+  def(m, "P_KK", &be::P_KK, "Calculates single transition operator using transition rates matrix.",
+      "Transition operator in s-1.", Param{"Q_KK", Q_KK}, Param{"Delta_t", Delta_t});
+  def(m, "p_t_plus_Delta_t_K", &be::p_t_plus_Delta_t_K,
+      R"(Calculates current electrons populations single vector using previous
+electrons populations single vector and single transition operator P.)",
+      "Single electrons population vector in 1.", Param{"p_K", p_K}, Param{"P_KK", P_KK});
+  def(m, "p_K", &be::p_K, "Builds single electrons population vector p_t from set of n_t vectors.",
+      "Single electrons population vector in 1.", Param{"n_ZK", p_K});
+  def(m, "S_KK", &be::S_KK, "Builds single transitions rates matrix S from set of R matrices.", returns,
+      Param{"R_ij_ZKK", R_ij_ZKK}, Param{"R_ji_ZKK", R_ji_ZKK}, Param{"R_ik_ZK", R_ik_ZK}, Param{"R_ki_ZK", R_ki_ZK});
+  def(m, "n_t_plus_Delta_t_ZK", &be::n_t_plus_Delta_t_ZK,
+      "Calculates NLTE electrons population using balance equation.", "Electrons population in 1.", Param{"n_ZK", p_K},
+      Param{"R_ij_ZKK", R_ij_ZKK}, Param{"R_ji_ZKK", R_ji_ZKK}, Param{"R_ik_ZK", R_ik_ZK}, Param{"R_ki_ZK", R_ki_ZK},
+      Param{"Delta_t", Delta_t});
+  // Point by point: each point's inputs are converted, stepped without the
+  // GIL and dropped, so memory does not grow with the number of points.
+  def_holding_gil(
+      m, "n_t_plus_Delta_t_XZK",
+      [](const Vector& x_X, const detail::Lazy<VectorList>& n_t_XZK, const detail::Lazy<MatrixList>& R_ij_XZKK,
+         const detail::Lazy<MatrixList>& R_ji_XZKK, const detail::Lazy<VectorList>& R_ik_XZK,
+         const detail::Lazy<VectorList>& R_ki_XZK, const double& Delta_t) {
+        const Index X = x_X.size();
+        check::at_least("n_t_XZK", n_t_XZK.size(), "x_X", X);
+        check::at_least("R_ij_XZKK", R_ij_XZKK.size(), "x_X", X);
+        check::at_least("R_ji_XZKK", R_ji_XZKK.size(), "x_X", X);
+        check::at_least("R_ik_XZK", R_ik_XZK.size(), "x_X", X);
+        check::at_least("R_ki_XZK", R_ki_XZK.size(), "x_X", X);
+        py::list n(static_cast<std::size_t>(X));
+        for (Index x = 0; x < X; ++x) {
+          const VectorList n_ZK = n_t_XZK.item(x, "n_t_XZK");
+          const MatrixList R_ij_ZKK = R_ij_XZKK.item(x, "R_ij_XZKK");
+          const MatrixList R_ji_ZKK = R_ji_XZKK.item(x, "R_ji_XZKK");
+          const VectorList R_ik_ZK = R_ik_XZK.item(x, "R_ik_XZK");
+          const VectorList R_ki_ZK = R_ki_XZK.item(x, "R_ki_XZK");
+          VectorList next;
+          {
+            py::gil_scoped_release release;
+            next = be::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t);
+          }
+          const py::handle arrays = py::detail::make_caster<VectorList>::cast(next, py::return_value_policy::move, {});
+          PyList_SET_ITEM(n.ptr(), static_cast<Py_ssize_t>(x), arrays.ptr());  // steals the new reference
+        }
+        return detail::Built<VectorListList>{std::move(n)};
+      },
+      R"(Calculates NLTE electrons population using balance equation across all
+spatial points.)",
+      "Electrons population in 1.", Param{"x_X", x_X}, Param{"n_t_XZK", n_t_XZK}, Param{"R_ij_XZKK", R_ij_XZKK},
+      Param{"R_ji_XZKK", R_ji_XZKK}, Param{"R_ik_XZK", R_ik_XZK}, Param{"R_ki_XZK", R_ki_XZK},
+      Param{"Delta_t", Delta_t});
 }
 
 void bind_population_boltzmann_distribution(py::module_& m) {
   namespace bd = population::boltzmann_distribution;
   m.doc() = "LTE electrons population calculation.";
-  m.def("n_K", &bd::n_K, R"(Calculates LTE electrons population using Boltzmann distribution.
-
-:param T: Temperature in K.
-:param g_K: Statistical weights in 1.
-:param E_K: Energies in eV.
-:return: Electrons population in 1.
-)",
-        py::arg("T"), py::arg("g_K"), py::arg("E_K"));
-  m.def("n_ZK", &bd::n_ZK, R"(Calculates LTE electrons population using Boltzmann distribution.
-
-:param T: Temperature at coordinate x in K.
-:param g_ZK: Statistical weights in 1.
-:param E_ZK: Energies in eV.
-:return: Electrons population at point x in 1.
-)",
-        py::arg("T"), py::arg("g_ZK"), py::arg("E_ZK"));
-  m.def("n_XZK", &bd::n_XZK, R"(Calculates LTE electrons population using Boltzmann distribution.
-
-:param T_X: Temperatures in K.
-:param g_ZK: Statistical weights in 1.
-:param E_ZK: Energies in eV.
-:return: Electrons population in 1.
-)",
-        py::arg("T_X"), py::arg("g_ZK"), py::arg("E_ZK"));
+  const char* summary = "Calculates LTE electrons population using Boltzmann distribution.";
+  const char* returns = "Electrons population in 1.";
+  def(m, "n_K", &bd::n_K, summary, returns, Param{"T", T}, Param{"g_K", g_K}, Param{"E_K", E_K});
+  def(m, "n_ZK", &bd::n_ZK, summary, "Electrons population at point x in 1.", Param{"T", T_at_x}, Param{"g_ZK", g_K},
+      Param{"E_ZK", E_K});
+  // One array per point and ion, each filled in place.
+  def_holding_gil(
+      m, "n_XZK",
+      [](const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
+        bd::detail::check_n_XZK(T_X, g_ZK, E_ZK);
+        std::vector<Index> sizes;
+        for (const Vector& g : g_ZK) sizes.push_back(g.size());
+        std::vector<double*> data;
+        detail::Built<VectorListList> n{detail::vector_list_list(T_X.size(), sizes, data)};
+        py::gil_scoped_release release;
+        const std::size_t Z = sizes.size();
+        for (Index x = 0; x < T_X.size(); ++x)
+          for (std::size_t z = 0; z < Z; ++z) {
+            Eigen::Map<Vector> w(data[static_cast<std::size_t>(x) * Z + z], sizes[z]);
+            bd::detail::n_K(T_X[x], g_ZK[z], E_ZK[z], w);
+          }
+        return n;
+      },
+      summary, returns, Param{"T_X", T_X}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
 }
 
 void bind_population_saha_ionization_equation(py::module_& m) {
   namespace se = population::saha_ionization_equation;
   m.doc() = "LTE elements population calculation.\n";
-  m.def("Sigma_Z", &se::Sigma_Z, R"(Saha equation helper function.
-
-:param T: Temperature in K.
-:param g_ZK: Statistical weights in 1.
-:param E_ZK: Energies in eV.
-:return: Helper quantities in 1.
-)",
-        py::arg("T"), py::arg("g_ZK"), py::arg("E_ZK"));
-  m.def("Phi_Z", &se::Phi_Z, R"(Elements population relations N_z / N_{z + 1}.
-
-:param T: Temperature in K.
-:param I_Z: Ionization energies in eV.
-:param g_ZK: Statistical weights in 1.
-:param E_ZK: Energies in eV.
-:return: Relative elements populations in cm3.
-)",
-        py::arg("T"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
-  m.def("Pi_Z", &se::Pi_Z, R"(Saha equation helper function.
-
-:param T: Temperature in K.
-:param N_e: Electron number density in cm-3.
-:param I_Z: Ionization energies in eV.
-:param g_ZK: Statistical weights in 1.
-:param E_ZK: Energies in eV.
-:return: Helper quantities in 1.
-)",
-        py::arg("T"), py::arg("N_e"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
-  m.def("Sigma_Pi", &se::Sigma_Pi, R"(Saha equation helper function.
-
-:param T: Temperature in K.
-:param N_e: Electron number density in cm-3.
-:param I_Z: Ionization energies in eV.
-:param g_ZK: Statistical weights in 1.
-:param E_ZK: Energies in eV.
-:return: Helper quantity in 1.
-)",
-        py::arg("T"), py::arg("N_e"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
-  m.def("N_Z", &se::N_Z, R"(Calculates LTE elements population using Saha equation.
-
-:param T: Temperature in K.
-:param N_e: Electron number density in cm-3.
-:param I_Z: Ionization energies in eV.
-:param g_ZK: Statistical weights in 1.
-:param E_ZK: Energies in eV.
-:return: Elements populations in 1.
-)",
-        py::arg("T"), py::arg("N_e"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
-  m.def("n_ZK", &se::n_ZK, R"(Calculates LTE electrons population using Saha equation.
-
-:param n_ZK: Per element electrons populations in 1.
-:param T: Temperature in K.
-:param N_e: Electron number density in cm-3.
-:param I_Z: Ionization energies in eV.
-:param g_ZK: Statistical weights in 1.
-:param E_ZK: Energies in eV.
-:return: Electrons populations in 1.
-)",
-        py::arg("n_ZK"), py::arg("T"), py::arg("N_e"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
-  m.def("n_XZK", &se::n_XZK, R"(Calculates LTE electrons population using Saha equation.
-
-:param n_XZK: Per element electrons populations in 1.
-:param T_X: Temperature in K.
-:param N_e_X: Electron number density in cm-3.
-:param I_Z: Ionization energies in eV.
-:param g_ZK: Statistical weights in 1.
-:param E_ZK: Energies in eV.
-:return: Electrons populations in 1.
-)",
-        py::arg("n_XZK"), py::arg("T_X"), py::arg("N_e_X"), py::arg("I_Z"), py::arg("g_ZK"), py::arg("E_ZK"));
+  const char* summary = "Saha equation helper function.";
+  const char* returns = "Helper quantities in 1.";
+  def(m, "Sigma_Z", &se::Sigma_Z, summary, returns, Param{"T", T}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
+  def(m, "Phi_Z", &se::Phi_Z, "Elements population relations N_z / N_{z + 1}.", "Relative elements populations in cm3.",
+      Param{"T", T}, Param{"I_Z", I_Z}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
+  def(m, "Pi_Z", &se::Pi_Z, summary, returns, Param{"T", T}, Param{"N_e", N_e}, Param{"I_Z", I_Z}, Param{"g_ZK", g_K},
+      Param{"E_ZK", E_K});
+  def(m, "Sigma_Pi", &se::Sigma_Pi, summary, "Helper quantity in 1.", Param{"T", T}, Param{"N_e", N_e},
+      Param{"I_Z", I_Z}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
+  def(m, "N_Z", &se::N_Z, "Calculates LTE elements population using Saha equation.", "Elements populations in 1.",
+      Param{"T", T}, Param{"N_e", N_e}, Param{"I_Z", I_Z}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
+  def(m, "n_ZK", &se::n_ZK, "Calculates LTE electrons population using Saha equation.", "Electrons populations in 1.",
+      Param{"n_ZK", n_ZK}, Param{"T", T}, Param{"N_e", N_e}, Param{"I_Z", I_Z}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
+  def(m, "n_XZK", &se::n_XZK, "Calculates LTE electrons population using Saha equation.", "Electrons populations in 1.",
+      Param{"n_XZK", n_ZK}, Param{"T_X", T}, Param{"N_e_X", N_e}, Param{"I_Z", I_Z}, Param{"g_ZK", g_K},
+      Param{"E_ZK", E_K});
 }
 
 }  // namespace plovis::python

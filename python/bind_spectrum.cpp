@@ -27,8 +27,8 @@ template <int N>
 void bind_table(py::module_& m, const char* doc, const std::string& title, Fixed<N> (*E_q)(),
                 Fixed<N> (*F)()) {
   m.doc() = doc;
-  m.def("E_q_lambda_vs_lambda", E_q, (title + "\n\n" + E_q_axes).c_str());
-  m.def("F_lambda_vs_lambda", F, (title + "\n\n" + F_axes).c_str());
+  m.def("E_q_lambda_vs_lambda", E_q, (title + "\n\n" + E_q_axes).c_str(), release_gil());
+  m.def("F_lambda_vs_lambda", F, (title + "\n\n" + F_axes).c_str(), release_gil());
 }
 
 constexpr const char* gj_436_title = "GJ 436 XUV spectrum by Pelvrin (private communication).";

@@ -56,3 +56,31 @@ def test_repeated_calls_do_not_leak():
     gc.collect()
     grown = resident_bytes() - before
     assert grown < TOLERANCE, f"resident memory grew by {grown / 2**20:.1f} MiB"
+
+
+PEAK_SCRIPT = """
+import resource, numpy as np, plovis
+be = plovis.population.balance_equation
+sizes = [239, 89, 1]
+rng = np.random.default_rng(1)
+point = ([rng.random(k) for k in sizes], [np.triu(rng.random((k, k)), 1) for k in sizes],
+         [np.tril(rng.random((k, k)), -1) for k in sizes], [rng.random(k) for k in sizes[:-1]] + [np.zeros(0)],
+         [rng.random(k) for k in sizes[:-1]] + [np.zeros(0)])
+def step(X):  # every point refers to the same arrays: the input takes no memory per point
+    return be.n_t_plus_Delta_t_XZK(np.zeros(X), *[[a] * X for a in point], 1e3)
+step(2)
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+step(80)
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)
+"""
+
+
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="AddressSanitizer holds freed memory in quarantine")
+def test_per_point_step_peak_memory_does_not_grow_with_points():
+    # Converting all 80 points first would hold 80 copies of the 1 MB of rates.
+    import subprocess
+    import sys
+
+    out = subprocess.run([sys.executable, "-c", PEAK_SCRIPT], capture_output=True, text=True, timeout=300, check=True)
+    grown_kib = int(out.stdout.split()[-1])
+    assert grown_kib < 16 * 1024, f"peak memory grew by {grown_kib / 1024:.1f} MiB"

@@ -613,6 +613,16 @@ def test_operator_and_per_point_size_errors():
             be.n_t_plus_Delta_t_XZK(np.zeros(1), *args, 1.0)
 
 
+@pytest.mark.parametrize("k", range(5))
+def test_per_point_step_names_an_item_that_does_not_convert(k):
+    # Point 1 of argument k is not a list of arrays; point 0 is fine.
+    names = ["n_t_XZK", "R_ij_XZKK", "R_ji_XZKK", "R_ik_XZK", "R_ki_XZK"]
+    args = [[a, a] for a in _ok()]
+    args[k][1] = "not arrays"
+    with pytest.raises(TypeError, match=f"{names[k]} entry of point 1"):
+        be.n_t_plus_Delta_t_XZK(np.zeros(2), *args, 1.0)
+
+
 def test_docstrings_and_keywords():
     assert be.__doc__ == "NLTE electrons population calculation using balance equation.\n"
     assert bd.__doc__ == "LTE electrons population calculation."

@@ -30,16 +30,21 @@ inline void check_ions(const VectorList& g_ZK, const VectorList& E_ZK) {
 // The computations, on arguments whose sizes the public functions below have
 // checked once at entry.
 
-// Term fractions of one ion: g_k exp(-E_k / kT), normalised to a sum of 1.
-inline Vector n_K(const double& T, const Vector& g_K, const Vector& E_K) {
+// Term fractions of one ion: g_k exp(-E_k / kT), normalised to a sum of 1,
+// written into w (of the size of g_K).
+inline void n_K(const double& T, const Vector& g_K, const Vector& E_K, Eigen::Ref<Vector> w) {
   const Index K = g_K.size();
-  Vector w(K);
   double s = 0.0;
   for (Index k = 0; k < K; ++k) {
     w[k] = g_K[k] * std::exp(-E_K[k] / (8.617333262e-5 * T));
     s += w[k];
   }
   for (Index k = 0; k < K; ++k) w[k] = w[k] / s;
+}
+
+inline Vector n_K(const double& T, const Vector& g_K, const Vector& E_K) {
+  Vector w(g_K.size());
+  n_K(T, g_K, E_K, w);
   return w;
 }
 
@@ -63,9 +68,19 @@ inline VectorList n_ZK(const double& T, const VectorList& g_ZK, const VectorList
   return detail::n_ZK(T, g_ZK, E_ZK);
 }
 
-inline VectorListList n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
+namespace detail {
+
+// The entry checks of n_XZK, also for callers that provide the results' storage
+// and fill it with detail::n_K.
+inline void check_n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
   check::temperatures("T_X", T_X);
-  detail::check_ions(g_ZK, E_ZK);
+  check_ions(g_ZK, E_ZK);
+}
+
+}  // namespace detail
+
+inline VectorListList n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_n_XZK(T_X, g_ZK, E_ZK);
   VectorListList n(static_cast<std::size_t>(T_X.size()));
   for (Index x = 0; x < T_X.size(); ++x) n[x] = detail::n_ZK(T_X[x], g_ZK, E_ZK);
   return n;

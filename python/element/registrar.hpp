@@ -132,7 +132,7 @@ inline std::string docstring(const char* name, const char* header) {
 
 template <class R>
 void define(py::module_& m, const char* name, const Function<R>& f) {
-  m.def(name, f.pointer, docstring(name, f.doc).c_str());
+  m.def(name, f.pointer, docstring(name, f.doc).c_str(), py::call_guard<py::gil_scoped_release>());
 }
 
 inline void define(py::module_&, const char*, Absent) {}
@@ -141,11 +141,14 @@ template <class... R>
 void define(py::module_& m, const char* name, const Nested<R...>& n) {
   std::apply(
       [&](const auto&... sub) {
-        (m.def_submodule(sub.name).def(name, sub.function.pointer, docstring(name, sub.function.doc).c_str()), ...);
+        (m.def_submodule(sub.name).def(name, sub.function.pointer, docstring(name, sub.function.doc).c_str(),
+                                       py::call_guard<py::gil_scoped_release>()),
+         ...);
       },
       n.submodules);
 }
 
+// The constants return at once and keep the GIL; the tables are built without it.
 inline void define(py::module_& m, const Constants& c) {
   m.def("i", c.i, "State of ionization in 1.");
   m.def("Z", c.Z, "Atomic number in 1.");

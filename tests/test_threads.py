@@ -1,0 +1,71 @@
+"""Calls release the GIL while they compute: threads give the results of one
+thread, bit for bit, and other Python threads run during a long call."""
+import threading
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+
+import plovis
+
+be = plovis.population.balance_equation
+IRON = [plovis.element.fe_i, plovis.element.fe_ii, plovis.element.fe_iii]
+
+
+def iron_step_args(rng, X):
+    sizes = [ion.g_K().size for ion in IRON]
+    n = [[rng.random(k) for k in sizes] for _ in range(X)]
+    R_ij = [[np.triu(rng.random((k, k)), 1) for k in sizes] for _ in range(X)]
+    R_ji = [[np.tril(rng.random((k, k)), -1) for k in sizes] for _ in range(X)]
+    R_ik = [[rng.random(k) for k in sizes[:-1]] + [np.zeros(0)] for _ in range(X)]
+    R_ki = [[rng.random(k) for k in sizes[:-1]] + [np.zeros(0)] for _ in range(X)]
+    return np.arange(float(X)), n, R_ij, R_ji, R_ik, R_ki
+
+
+def bits(result):
+    if isinstance(result, list):
+        return [bits(r) for r in result]
+    return np.asarray(result).tobytes()
+
+
+def test_threads_give_bit_identical_results():
+    rng = np.random.default_rng(3)
+    step = iron_step_args(rng, 2)
+    T_X = np.geomspace(2e3, 3e4, 50)
+    g_ZK, E_ZK = [ion.g_K() for ion in IRON], [ion.E_K() for ion in IRON]
+    c_i = plovis.element.c_i
+    calls = [
+        lambda: be.n_t_plus_Delta_t_XZK(*step, 1e3),
+        lambda: plovis.population.boltzmann_distribution.n_XZK(T_X, g_ZK, E_ZK),
+        lambda: plovis.transition.collisional_excitation.R_KK(1.2e4, 1e9, c_i.g_K(), c_i.E_K(), c_i.f_vs_T_KK()),
+        lambda: plovis.math.interp1d_log10xy.f_X(np.arange(1.0, 300.0), np.arange(2.0, 301.0), T_X / 100),
+    ]
+    expected = [bits(f()) for f in calls]
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        futures = [(k, pool.submit(calls[k])) for _ in range(4) for k in range(len(calls))]
+        for k, future in futures:
+            assert bits(future.result()) == expected[k]
+
+
+def test_other_threads_run_during_a_long_call():
+    # With the GIL held the main thread could not run at all during the step;
+    # released, its longest pause is a small part of the call.
+    args = iron_step_args(np.random.default_rng(4), 24)
+    span = {}
+
+    def long_call():
+        span["start"] = time.perf_counter()
+        be.n_t_plus_Delta_t_XZK(*args, 1e3)
+        span["end"] = time.perf_counter()
+
+    worker = threading.Thread(target=long_call)
+    stamps = []
+    worker.start()
+    while worker.is_alive():
+        stamps.append(time.perf_counter())
+    worker.join()
+    inside = [t for t in stamps if span["start"] <= t <= span["end"]]
+    assert inside, "the main thread did not run during the call"
+    edges = [span["start"]] + inside + [span["end"]]
+    longest_pause = max(b - a for a, b in zip(edges, edges[1:]))
+    assert longest_pause < 0.5 * (span["end"] - span["start"])
