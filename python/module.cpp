@@ -7,6 +7,7 @@ namespace plovis::python {
 
 void bind_module(py::module_& m) {
   m.doc() = "Statistical equilibrium (LTE and NLTE) calculation header-only library.";
+  m.attr("__version__") = PLOVIS_VERSION;
   {
     py::module_ element = m.def_submodule("element");
 #define PLOVIS_ION(ion)                                 \

@@ -163,3 +163,29 @@ def assert_physical_step(be, n, R, dt):
         assert out[in_set].sum() == pytest.approx(p[in_set].sum(), rel=1e-12, abs=1e-300)
     assert np.array_equal(out, be.p_t_plus_Delta_t_K(p, P))
     return p, Q, out
+
+
+def user_doc(function):
+    """The docstring as registered, without the signature line and blank line
+    pybind11 puts before it and the line feed it appends."""
+    doc = function.__doc__
+    first = doc.split("\n", 1)[0]
+    if not first.startswith(function.__name__ + "("):
+        return doc
+    assert doc[len(first):len(first) + 2] == "\n\n" and doc.endswith("\n"), function.__name__
+    return doc[len(first) + 2:-1]
+
+
+def codata_rate_constants():
+    """(C, K) from CODATA (scipy.constants): C = h^2 / ((2 pi m_e)^(3/2) k^(1/2)) in
+    cm3 s-1 K^1/2, the Maxwellian collisional rate per unit collision strength
+    (q_ij = C Upsilon exp(-E_ij / kT) / (g_i sqrt T)); K = 1e-4 / h in cm-2 m2 J-1 s-1,
+    which turns sigma (cm2) times F_nu (W m-2 Hz-1) over nu into photons per second
+    and unit frequency. The library's C lies within 1e-8 of this one, its K within
+    an ulp of 1e-4 / h."""
+    import math
+
+    from scipy import constants as sc
+
+    C = sc.h**2 / ((2 * math.pi * sc.m_e) ** 1.5 * math.sqrt(sc.k)) * 1e6  # m3 to cm3
+    return C, 1e-4 / sc.h

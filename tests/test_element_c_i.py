@@ -13,7 +13,8 @@ import plovis
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from helpers import assert_published_take_precedence, a_value, chianti_multiplets, shared_data, unmet_statistics  # noqa: E402
+from helpers import (assert_published_take_precedence, a_value, chianti_multiplets, shared_data,  # noqa: E402
+                     unmet_statistics, user_doc)
 
 c = plovis.element.c_i
 I_CI = 11.2601823623863
@@ -124,13 +125,6 @@ SIGMA_ROWS = {
 NIST = "https://physics.nist.gov/PhysRefData/ASD/levels_form.html"
 TOPBASE = "http://cdsweb.u-strasbg.fr/topbase/topbase.html"
 ULBO = "https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20"
-
-
-def user_doc(function):
-    """The docstring as registered, without the signature line pybind11 puts before it."""
-    doc = function.__doc__
-    first = doc.split("\n", 1)[0]
-    return doc[len(first) + 2:-1] if first.startswith(function.__name__ + "(") else doc
 
 
 def points():

@@ -11,7 +11,8 @@ import plovis
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from helpers import assert_published_take_precedence, a_value, chianti_multiplets, shared_data, unmet_statistics  # noqa: E402
+from helpers import (assert_published_take_precedence, a_value, chianti_multiplets, codata_rate_constants,  # noqa: E402
+                     shared_data, unmet_statistics, user_doc)
 
 c = plovis.element.c_ii
 I_CII = 24.3793473419881
@@ -76,12 +77,6 @@ SIGMA_ROWS = {
 NIST = "https://physics.nist.gov/PhysRefData/ASD/levels_form.html"
 TOPBASE = "http://cdsweb.u-strasbg.fr/topbase/topbase.html"
 ULBO = "https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20"
-
-
-def user_doc(function):
-    doc = function.__doc__
-    first = doc.split("\n", 1)[0]
-    return doc[len(first) + 2:-1] if first.startswith(function.__name__ + "(") else doc
 
 
 def points():
@@ -276,7 +271,7 @@ def test_collision_rates_against_chianti(pair):
     g, E = c.g_K(), c.E_K()
     R = plovis.transition.collisional_excitation.R_KK
     for T in (5620.0, 31622.0, 100000.0):
-        expected = 8.62913210858377e-6 * 1e3 / math.sqrt(T) / g[i] * chianti_upsilon(i, j, T) \
+        expected = codata_rate_constants()[0] * 1e3 / math.sqrt(T) / g[i] * chianti_upsilon(i, j, T) \
             * math.exp(-(E[j] - E[i]) / (8.617333262e-5 * T))
         assert R(T, 1e3, g, E, c.f_vs_T_KK())[i, j] == pytest.approx(expected, rel=0.03)
 

@@ -8,6 +8,7 @@ import numpy as np
 import pytest
 
 import plovis
+from helpers import user_doc
 
 fe = plovis.element.fe_i
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -35,12 +36,6 @@ def ups():
 @pytest.fixture(scope="module")
 def sigma():
     return fe.sigma_vs_nu_K()
-
-
-def user_doc(function):
-    doc = function.__doc__
-    first = doc.split("\n", 1)[0]
-    return doc[len(first) + 2:-1] if first.startswith(function.__name__ + "(") else doc
 
 
 def unmet(statistic):

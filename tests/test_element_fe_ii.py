@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 import plovis
+from helpers import user_doc
 
 fe = plovis.element.fe_ii
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -30,12 +31,6 @@ def F():
 @pytest.fixture(scope="module")
 def ups():
     return fe.f_vs_T_KK()
-
-
-def user_doc(function):
-    doc = function.__doc__
-    first = doc.split("\n", 1)[0]
-    return doc[len(first) + 2:-1] if first.startswith(function.__name__ + "(") else doc
 
 
 def symbol(name):

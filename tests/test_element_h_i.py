@@ -15,7 +15,7 @@ DOPPLER = h.oscillator_strengths_doppler
 STARK = h.oscillator_strengths_stark
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from helpers import shared_data  # noqa: E402
+from helpers import codata_rate_constants, shared_data, user_doc  # noqa: E402
 
 E_K = [0.0, 10.198830319537477, 12.087506215813217, 12.748539388262216, 13.05450241198387,
        13.220705128239013, 13.320919225857136, 13.385962029699083, 13.43055516026361,
@@ -170,17 +170,10 @@ def chianti_upsilon(n, n2, T):
 def test_collision_rates_against_chianti(n2):
     g, E = h.g_K(), h.E_K()
     for T in (5000.0, 20000.0, 80000.0):
-        expected = 8.62913210858377e-6 * 1e3 / math.sqrt(T) / g[0] * chianti_upsilon(1, n2, T) \
+        expected = codata_rate_constants()[0] * 1e3 / math.sqrt(T) / g[0] * chianti_upsilon(1, n2, T) \
             * math.exp(-E[n2 - 1] / (8.617333262e-5 * T))
         R = plovis.transition.collisional_excitation.R_KK(T, 1e3, g, E, h.f_vs_T_KK())
         assert R[0, n2 - 1] == pytest.approx(expected, rel=0.02)
-
-
-def user_doc(function):
-    """The docstring as registered, without the signature line pybind11 puts before it."""
-    doc = function.__doc__
-    first = doc.split("\n", 1)[0]
-    return doc[len(first) + 2:-1] if first.startswith(function.__name__ + "(") else doc
 
 
 def test_docstrings():

@@ -7,12 +7,12 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import ROOT
+from helpers import ROOT, codata_rate_constants
 
 n_i = plovis.element.n_i
 I_N = 14.534134552992018
 K_B = 8.617333262e-5
-C_RATE = 8.62913210858377e-6
+C_RATE, K_PI = codata_rate_constants()
 
 ODD = {0, 1, 2, *range(6, 12), *range(18, 24), *range(27, 34), 36, 37, 38, 40, 41, 43, 45, 46,
        47, 49, 50, 52, 54, 56, 58}
@@ -363,7 +363,7 @@ def rate_numpy(nu_t, s_t, n, lo, hi, F):
     nu = np.linspace(lo, hi, n)
     order = np.argsort(F[0])
     F_nu = 2.99792458e17 / nu**2 * loglog(F[0][order], F[1][order], 2.99792458e17 / nu)
-    return np.trapezoid(1.5091901796421518e29 * loglog(nu_t, s_t, nu) * F_nu / nu, nu)
+    return np.trapezoid(K_PI * loglog(nu_t, s_t, nu) * F_nu / nu, nu)
 
 
 @pytest.mark.parametrize("spectrum", ["sun_harnel", "hat_p_11_ruvo_danzel"])  # measured, model

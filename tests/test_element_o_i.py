@@ -6,11 +6,11 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import assert_import_reproduces, documented_unmet, two_electron_ceiling
+from helpers import assert_import_reproduces, codata_rate_constants, documented_unmet, two_electron_ceiling
 
 o_i = plovis.element.o_i
 K_B = 8.617333262e-5
-C_RATE = 8.62913210858377e-6
+C_RATE = codata_rate_constants()[0]
 BARKLEM = os.path.join(os.path.dirname(__file__), "..", "..", "shared", "data", "o_i",
                        "barklem_OI+e_rates.txt")
 T_GRID = [1000.0, 3000.0, 5000.0, 8000.0, 12000.0, 20000.0, 50000.0, 100000.0]

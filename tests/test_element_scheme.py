@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import cooling_source
+from helpers import cooling_source, user_doc
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 NIST = "https://physics.nist.gov/PhysRefData/ASD/levels_form.html"
@@ -131,15 +131,6 @@ def ion_module(ion):
     if not hasattr(module, "STRUCTURE"):
         pytest.skip(f"{ion} is not registered yet")
     return module
-
-
-def user_doc(function):
-    """The docstring as registered, without the signature line pybind11 puts before it."""
-    doc = function.__doc__
-    first = doc.split("\n", 1)[0]
-    if first.startswith(function.__name__ + "("):
-        doc = doc[len(first) + 2:-1]
-    return doc
 
 
 def expected_functions(ion):

@@ -1,3 +1,4 @@
+import os
 import subprocess
 import sys
 import textwrap
@@ -7,6 +8,7 @@ import pytest
 import scipy.linalg
 
 import plovis
+from helpers import ROOT
 
 IONS = "c_i c_ii c_iii fe_i fe_ii fe_iii h_i h_ii mg_i mg_ii mg_iii n_i n_ii o_i o_ii".split()
 TREE = {
@@ -60,6 +62,16 @@ def submodules(module):
 
 def test_module_docstring():
     assert plovis.__doc__ == "Statistical equilibrium (LTE and NLTE) calculation header-only library."
+
+
+def test_version_is_that_of_pyproject():
+    try:
+        import tomllib
+    except ModuleNotFoundError:  # Python < 3.11
+        import tomli as tomllib
+    with open(os.path.join(ROOT, "pyproject.toml"), "rb") as f:
+        version = tomllib.load(f)["project"]["version"]
+    assert isinstance(plovis.__version__, str) and plovis.__version__ == version
 
 
 def test_tree_in_creation_order():

@@ -85,9 +85,9 @@ def test_de_broglie_check_values():
     E = [np.zeros(1), np.zeros(1)]
     for last in (0.0, 99.0):
         phi = se.Phi_Z(1e4, np.array([0.0, last]), g, E)
-        assert phi[0] == pytest.approx(2.0706651410470638e-22, rel=1e-15)
+        # lambda^3 / 2 from CODATA; the library's constants, to ten digits, agree to 1.4e-9
+        assert phi[0] == pytest.approx(lambda_cm(1e4) ** 3 / 2, rel=5e-9)
         assert phi[1] == 0.0
-    assert (7.453838108873423e-08) ** 3 / 2 == pytest.approx(2.0706651410470638e-22, rel=1e-15)
     ratio = se.Phi_Z(4e4, np.zeros(2), g, E)[0] / se.Phi_Z(1e4, np.zeros(2), g, E)[0]
     assert ratio == pytest.approx(4.0**-1.5, rel=1e-14)
 

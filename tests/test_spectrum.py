@@ -5,6 +5,7 @@ import pytest
 import scipy.constants as sc
 
 import plovis
+from helpers import user_doc
 
 S = plovis.spectrum
 
@@ -109,14 +110,6 @@ HC_ERG_A = sc.h * sc.c * 1e7 * 1e10
 HC_F = sc.h * sc.c * 1e9 * 1e4 * 10
 
 
-def own_doc(f):
-    """The docstring as registered: pybind11 puts the signature line and a
-    blank line in front of it and a line feed after it."""
-    sig, doc = f.__doc__.split("\n\n", 1)
-    assert sig.startswith(f.__name__ + "()") and doc.endswith("\n")
-    return doc[:-1]
-
-
 def photon(name):
     return getattr(S, name).E_q_lambda_vs_lambda()
 
@@ -162,13 +155,13 @@ def test_docstrings(name):
     if name == "kelt_9_pelvrin":
         title += "."
     for f, axes in ((m.E_q_lambda_vs_lambda, E_Q_AXES), (m.F_lambda_vs_lambda, F_AXES)):
-        assert own_doc(f) == title + "\n\n" + axes
+        assert user_doc(f) == title + "\n\n" + axes
 
 
 def test_gj_436_tables_share_their_function_docstrings():
     a, b = S.gj_436_pelvrin, S.gj_436_pelvrin_2
     for f in ("E_q_lambda_vs_lambda", "F_lambda_vs_lambda"):
-        assert own_doc(getattr(a, f)) == own_doc(getattr(b, f))
+        assert user_doc(getattr(a, f)) == user_doc(getattr(b, f))
 
 
 def test_functions_take_no_arguments():

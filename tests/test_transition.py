@@ -7,10 +7,11 @@ from scipy import constants as sc
 from scipy.integrate import trapezoid
 
 import plovis
+from helpers import codata_rate_constants, user_doc
 
 T_ = plovis.transition
 K_B = 8.617333262e-5  # eV/K
-C_REG = 8.62913210858377e-6
+C_REG, K_PI = codata_rate_constants()
 EMPTY = np.zeros((2, 0))
 
 
@@ -51,14 +52,6 @@ MODULE_DOCS = {
 }
 
 
-def own_doc(f):
-    """The docstring without the signature line that pybind11 puts in front
-    (and the line feed it adds at the end)."""
-    doc = f.__doc__.split("\n", 2)[2]
-    assert doc.endswith("\n\n")
-    return doc[:-1]
-
-
 @pytest.mark.parametrize("sub", sorted(FUNCTIONS))
 def test_submodule_functions_and_docstrings(sub):
     m = getattr(T_, sub)
@@ -67,7 +60,7 @@ def test_submodule_functions_and_docstrings(sub):
     assert [n for n in vars(m) if not n.startswith("__")] == FUNCTIONS[sub]
     for name in FUNCTIONS[sub]:
         f = getattr(m, name)
-        doc = own_doc(f)
+        doc = user_doc(f)
         lines = doc.split("\n")
         assert doc.endswith("\n") and lines[-2].startswith(":return: ")
         assert "" in lines[:3]  # the summary is followed by a blank line
@@ -79,7 +72,7 @@ def test_submodule_functions_and_docstrings(sub):
 
 
 def test_docstring_samples():
-    assert own_doc(T_.collisional_excitation.R_ij) == (
+    assert user_doc(T_.collisional_excitation.R_ij) == (
         "Collisional excitation transitions rate using Regemorter formula.\n\n"
         ":param T: Temperature in K.\n:param N_e: Electron number density in cm-3.\n"
         ":param g_i: Statistical weight of term i in 1.\n"
@@ -88,7 +81,7 @@ def test_docstring_samples():
         "Axis 0: Bivariate data (row). Row 0: Temperature in K. Row 1:\n"
         "Effective collision strength in 1.\nAxis 1: Bivariate pair index (column).\n"
         "Must be sorted in ascending order over energies!\n:return: Transitions rate in s-1.\n")
-    assert own_doc(T_.photoionization.R_XZK).split("\n")[2:4] == [
+    assert user_doc(T_.photoionization.R_XZK).split("\n")[2:4] == [
         ":param x_X: Any vector with shape corresponding to spatial points.",
         ":param sigma_vs_nu_ZK: Photoionization cross sections in cm2."]
 
@@ -118,7 +111,7 @@ def test_excitation_collision_strength(f_vs_T, T, upsilon):
     N_e, g_i, E_ij = 1e9, 3.0, 2.0
     R = T_.collisional_excitation.R_ij(T, N_e, g_i, E_ij, f_vs_T)
     expected = math.exp(-E_ij / (K_B * T)) * boltzmann_free(T, N_e, g_i) * upsilon
-    assert R == pytest.approx(expected, rel=1e-13)
+    assert R == pytest.approx(expected, rel=1e-8)  # the rate constant's agreement with CODATA
 
 
 def test_excitation_matrices():
@@ -155,7 +148,8 @@ def test_detailed_balance(E_over_kT):
     R_ij = T_.collisional_excitation.R_ij(T, N_e, g_i, E_ij, UPS)
     assert R_ij > 0
     R_ji = T_.collisional_deexcitation.R_x_z_ji(T, R_ij, g_i, g_j, E_ij)
-    assert R_ji == pytest.approx(boltzmann_free(T, N_e, g_j) * 1.0, rel=1e-12)
+    # g_j R_ji = g_i R_ij exp(E_ij / kT): the rate at zero energy with weight g_j
+    assert R_ji == pytest.approx(T_.collisional_excitation.R_ij(T, N_e, g_j, 0.0, UPS), rel=1e-12)
 
 
 def test_deexcitation_keeps_the_plain_product_where_finite():
@@ -332,7 +326,6 @@ def test_photoexcitation_matrices():
 # Photoionisation
 
 C_NM = 2.99792458e17
-K_PI = 1.5091901796421518e29
 
 
 def photoionization_numpy(sigma, F, tau):

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "constants.hpp"
 #include "types.hpp"
 
 namespace plovis::math {
@@ -340,8 +341,8 @@ inline Vector P_v_X(const Vector& v_X, const Vector& T_X, const double& m) {
   check::temperatures("T_X", T_X);
   Vector r(v_X.size());
   for (Index k = 0; k < v_X.size(); ++k)
-    r[k] = std::pow(m / (5.414430173886833e-4 * T_X[k]), 1.5) *
-           std::exp((-m * std::pow(v_X[k], 2)) / (1.7234666524e-4 * T_X[k]));
+    r[k] = std::pow(m / (constants::two_pi_k_B * T_X[k]), 1.5) *
+           std::exp((-m * std::pow(v_X[k], 2)) / (constants::two_k_B * T_X[k]));
   return r;
 }
 }  // namespace maxwell_boltzmann_distribution

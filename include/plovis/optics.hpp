@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "check.hpp"
+#include "constants.hpp"
 #include "math.hpp"
 #include "types.hpp"
 
@@ -11,11 +12,11 @@ namespace plovis::optics {
 
 namespace absorption_coefficient {
 
-// n (g_j / g_i) A_ji c^2 / (8 pi nu^2) H is in cm-1; 1.495978707e13 (centimetres
-// per au) turns it into au-1, the unit in which the optical depth integrates it.
+// n (g_j / g_i) A_ji c^2 / (8 pi nu^2) H is in cm-1; the centimetres per au turn
+// it into au-1, the unit in which the optical depth integrates it.
 inline Vector alpha_nu_E(const double& n, const double& g_j, const double& g_i, const double& nu_ij,
                          const double& A_ji, const Vector& H_E) {
-  const double s = n * (g_j / g_i) * A_ji * 1.495978707e13 * 8.987551787368177e20 /
+  const double s = n * (g_j / g_i) * A_ji * constants::cm_per_au * constants::c2_cm /
                    (25.132741228718345 * std::pow(nu_ij, 2));
   return s * H_E;
 }
@@ -32,12 +33,14 @@ inline Matrix alpha_nu_XE(const Vector& n_X, const double& g_j, const double& g_
 
 namespace doppler_line_width {
 
-// Thermal width nu sqrt(2 k T / (m c^2)), with m c^2 = 9.3827e8 eV per Da. The
-// square root is std::sqrt, correctly rounded whatever Eigen's vector fast-math
-// setting (its AVX-512 square root is an approximation refined by Newton steps).
+// Thermal width nu sqrt(2 k T / (m c^2)), with m c^2 = m_i times the proton rest
+// energy 9.3827e8 eV: a mass in Da is taken as one in proton masses (1 Da is
+// 931.494 MeV), which narrows the width by 0.36%. The square root is std::sqrt,
+// correctly rounded whatever Eigen's vector fast-math setting (its AVX-512
+// square root is an approximation refined by Newton steps).
 inline Vector Delta_nu_D_X(const Vector& T_X, const double& m_i, const double& nu_ij) {
   check::temperatures("T_X", T_X);
-  return ((T_X.array() * 1.7234666524e-4) / (9.3827e8 * m_i))
+  return ((T_X.array() * constants::two_k_B) / (constants::m_p_c2_eV * m_i))
              .unaryExpr([](double v) { return std::sqrt(v); })
              .matrix() *
          nu_ij;

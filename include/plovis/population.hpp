@@ -9,6 +9,7 @@
 #include <Eigen/LU>
 
 #include "check.hpp"
+#include "constants.hpp"
 #include "types.hpp"
 
 namespace plovis::population {
@@ -36,7 +37,7 @@ inline void n_K(const double& T, const Vector& g_K, const Vector& E_K, Eigen::Re
   const Index K = g_K.size();
   double s = 0.0;
   for (Index k = 0; k < K; ++k) {
-    w[k] = g_K[k] * std::exp(-E_K[k] / (8.617333262e-5 * T));
+    w[k] = g_K[k] * std::exp(-E_K[k] / (constants::k_B * T));
     s += w[k];
   }
   for (Index k = 0; k < K; ++k) w[k] = w[k] / s;
@@ -113,7 +114,7 @@ inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList&
   Vector U(Z);
   for (Index z = 0; z < Z; ++z) {
     double sum = 0.0;
-    for (Index k = 0; k < g_ZK[z].size(); ++k) sum += g_ZK[z][k] * std::exp(-E_ZK[z][k] / (8.617333262e-5 * T));
+    for (Index k = 0; k < g_ZK[z].size(); ++k) sum += g_ZK[z][k] * std::exp(-E_ZK[z][k] / (constants::k_B * T));
     U[z] = sum;
   }
   return U;
@@ -125,10 +126,10 @@ inline Vector Phi_Z(const double& T, const Vector& I_Z, const VectorList& g_ZK, 
   const Vector U = Sigma_Z(T, g_ZK, E_ZK);
   Vector Phi = Vector::Zero(Z);
   // Thermal de Broglie wavelength of the electron, sqrt(h^2 / (2 pi m_e k T)), in cm.
-  const double lambda = std::sqrt(1.710374729173795e-29 / (T * 3.078444719053665e-19));
+  const double lambda = std::sqrt(constants::h2_eV2_s2 / (T * constants::two_pi_m_e_k_B));
   for (Index z = 0; z + 1 < Z; ++z) {
     if (g_ZK[z].size() == 0) continue;
-    Phi[z] = (U[z] / U[z + 1]) * std::pow(lambda, 3) / 2 * std::exp(I_Z[z] / (8.617333262e-5 * T));
+    Phi[z] = (U[z] / U[z + 1]) * std::pow(lambda, 3) / 2 * std::exp(I_Z[z] / (constants::k_B * T));
   }
   return Phi;
 }
@@ -169,7 +170,7 @@ inline double log_sum_exp(const Vector& a) {
 inline Vector log_N_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
                       const VectorList& E_ZK) {
   const Index Z = I_Z.size();
-  const double kT = 8.617333262e-5 * T;
+  const double kT = constants::k_B * T;
   Vector log_U(Z);
   for (Index z = 0; z < Z; ++z) {
     const Vector& g = g_ZK[z];
@@ -177,7 +178,7 @@ inline Vector log_N_Z(const double& T, const double& N_e, const Vector& I_Z, con
     for (Index k = 0; k < g.size(); ++k) a[k] = std::log(g[k]) - E_ZK[z][k] / kT;
     log_U[z] = log_sum_exp(a);
   }
-  const double lambda = std::sqrt(1.710374729173795e-29 / (T * 3.078444719053665e-19));
+  const double lambda = std::sqrt(constants::h2_eV2_s2 / (T * constants::two_pi_m_e_k_B));
   const double log_lambda3_2 = 3 * std::log(lambda) - std::log(2.0);
   const double log_N_e = std::log(N_e);
   // log Pi_z, accumulated downwards from the last stage (log Pi_{Z-1} = 0).

@@ -1,6 +1,7 @@
 // Built-in stellar spectra at 1 au: photon and energy spectral irradiance.
 #pragma once
 
+#include "constants.hpp"
 #include "types.hpp"
 
 namespace plovis::spectrum {
@@ -25,7 +26,7 @@ Fixed<N> F_lambda_of(const Fixed<N>& E_q_lambda_vs_lambda) {
   for (Index c = 0; c < N; ++c) {
     const double lambda_nm = E_q_lambda_vs_lambda(0, c) * 0.1;
     t(0, c) = lambda_nm;
-    t(1, c) = 1.9864458571489286e-11 / lambda_nm * E_q_lambda_vs_lambda(1, c);
+    t(1, c) = constants::photon_energy_nm / lambda_nm * E_q_lambda_vs_lambda(1, c);
   }
   return t;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "check.hpp"
+#include "constants.hpp"
 #include "math.hpp"
 #include "types.hpp"
 
@@ -73,7 +74,7 @@ inline double L(const Vector& n_K, const Matrix& R_KK, const Vector& E_K) {
   const Index K = n_K.size();
   double sum = 0.0;
   for (Index i = 0; i < K; ++i)
-    for (Index j = 0; j < i; ++j) sum += ((E_K[i] - E_K[j]) * 1.602176634e-12 * R_KK(j, i)) * n_K[j];
+    for (Index j = 0; j < i; ++j) sum += ((E_K[i] - E_K[j]) * constants::erg_per_eV * R_KK(j, i)) * n_K[j];
   return sum;
 }
 
@@ -82,7 +83,7 @@ inline double H(const Vector& n_K, const Matrix& R_KK, const Vector& E_K) {
   const Index K = n_K.size();
   double sum = 0.0;
   for (Index i = 0; i < K; ++i)
-    for (Index j = 0; j < i; ++j) sum += ((E_K[i] - E_K[j]) * 1.602176634e-12 * R_KK(i, j)) * n_K[i];
+    for (Index j = 0; j < i; ++j) sum += ((E_K[i] - E_K[j]) * constants::erg_per_eV * R_KK(i, j)) * n_K[i];
   return sum;
 }
 

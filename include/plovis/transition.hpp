@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "constants.hpp"
 #include "math.hpp"
 #include "population.hpp"
 #include "types.hpp"
@@ -111,7 +112,7 @@ inline double rate(double kT, double prefactor, double g_i, double E_ij, double 
   return std::exp(-E_ij / kT) * (prefactor / g_i) * Y;
 }
 
-inline double prefactor(double T, double N_e) { return std::pow(T, -0.5) * (N_e * 8.62913210858377e-6); }
+inline double prefactor(double T, double N_e) { return std::pow(T, -0.5) * (N_e * constants::C_coll); }
 
 // The strengths of every pair i < j of K terms, in the order (0, 1), (0, 2), ..., (K-2, K-1).
 using Strengths = std::vector<Strength>;
@@ -126,7 +127,7 @@ inline Strengths strengths(const BivariateListList& f_vs_T_KK, Index K) {
 
 inline Matrix rates(double T, double N_e, const Vector& g_K, const Vector& E_K, const Strengths& s) {
   const Index K = g_K.size();
-  const double kT = 8.617333262e-5 * T, lT = std::log10(T), pre = prefactor(T, N_e);
+  const double kT = constants::k_B * T, lT = std::log10(T), pre = prefactor(T, N_e);
   Matrix R = Matrix::Zero(K, K);
   std::size_t p = 0;
   for (Index i = 0; i < K; ++i)
@@ -173,7 +174,7 @@ inline void check_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const std:
 inline double R_ij(const double& T, const double& N_e, const double& g_i, const double& E_ij, const Bivariate& f_vs_T) {
   check::temperature("T", T);
   check::density("N_e", N_e);
-  return detail::rate(8.617333262e-5 * T, detail::prefactor(T, N_e), g_i, E_ij,
+  return detail::rate(constants::k_B * T, detail::prefactor(T, N_e), g_i, E_ij,
                       detail::upsilon(detail::strength(f_vs_T), T, std::log10(T)));
 }
 
@@ -222,11 +223,11 @@ using namespace transition::detail;
 // through logarithms. An excitation rate that has underflowed to 0 leaves
 // nothing to balance: 0.
 inline double rate(double T, double R_ij, double g_i, double g_j, double E_ij) {
-  const double boltzmann = std::exp(E_ij / (8.617333262e-5 * T));
+  const double boltzmann = std::exp(E_ij / (constants::k_B * T));
   if (boltzmann == std::numeric_limits<double>::infinity()) {
     if (R_ij == 0.0) return 0.0;
     if (R_ij > 0.0 && std::isfinite(R_ij))
-      return g_i * std::exp(std::log(R_ij) + E_ij / (8.617333262e-5 * T)) / g_j;
+      return g_i * std::exp(std::log(R_ij) + E_ij / (constants::k_B * T)) / g_j;
   }
   return g_i * (R_ij * boltzmann) / g_j;
 }
@@ -416,7 +417,7 @@ inline void check_KK(const Matrix& f_KK, const Vector& g_K, const Vector& E_K, c
 
 // A_ji in s-1 for a transition energy in eV.
 inline double R_ji(const double& f_ij, const double& g_i, const double& g_j, const double& E_ij) {
-  return std::pow(E_ij, 2) * (g_i * (f_ij * 43391988.531763464) / g_j);
+  return std::pow(E_ij, 2) * (g_i * (f_ij * constants::A_per_f_eV2) / g_j);
 }
 
 inline Matrix R_KK(const Matrix& f_KK, const Vector& g_K, const Vector& E_K) {
@@ -457,9 +458,9 @@ using namespace transition::detail;
 // A pair without a positive energy difference has no line in the spectrum: 0.
 inline double rate(double g_i, double g_j, double E_ij, double A_ji, const Log10Table& F, double tau) {
   if (E_ij <= 0.0) return 0.0;
-  const double lambda = 1239.84197596064 / E_ij;
+  const double lambda = constants::hc_eV_nm / E_ij;
   const double F_lambda = math::detail::log10xy(F, lambda);
-  return std::exp(-tau) * (std::pow(lambda, 5) * (g_j * (A_ji * 6.681326651529935e-22) / g_i) * F_lambda);
+  return std::exp(-tau) * (std::pow(lambda, 5) * (g_j * (A_ji * constants::photoexcitation_nm) / g_i) * F_lambda);
 }
 
 inline Matrix rates(const Vector& g_K, const Vector& E_K, const Matrix& A_KK, const Log10Table& F, double tau) {
@@ -542,7 +543,7 @@ inline Irradiance irradiance(const Bivariate& F_lambda_vs_lambda) {
   Irradiance F;
   F.n = F_lambda_vs_lambda.cols();
   if (F.n > 0) {
-    const Eigen::ArrayXd nu_F = 2.99792458e17 / F_lambda_vs_lambda.row(0).transpose().array();
+    const Eigen::ArrayXd nu_F = constants::c_nm / F_lambda_vs_lambda.row(0).transpose().array();
     F.nu_min = nu_F.minCoeff();
     F.nu_max = nu_F.maxCoeff();
     F.table = log10_table(F_lambda_vs_lambda);
@@ -563,10 +564,10 @@ inline double rate(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irr
   Vector y(n);
   Index hF = F.n - 1, hs = 0;  // wavelengths fall as the frequencies rise
   for (Index m = 0; m < n; ++m) {
-    const double F_lambda = math::detail::log10xy(F.table, 2.99792458e17 / nu[m], hF);
-    const double F_nu = (2.99792458e17 / std::pow(nu[m], 2)) * F_lambda;
+    const double F_lambda = math::detail::log10xy(F.table, constants::c_nm / nu[m], hF);
+    const double F_nu = (constants::c_nm / std::pow(nu[m], 2)) * F_lambda;
     const double sigma = math::detail::log10xy(ls, nu[m], hs);
-    y[m] = ((1.5091901796421518e29 * sigma) * F_nu) / nu[m];
+    y[m] = ((constants::photoionisation_cm2 * sigma) * F_nu) / nu[m];
   }
   return std::exp(-tau) * math::trapezoid::F_dx(y, dnu);
 }
@@ -688,9 +689,9 @@ inline VectorList recombination(const VectorList& R_ZK, double T, const Vector& 
   const Index Z = I_Z.size();
   const Vector U = saha::Sigma_Z(T, g_ZK, E_ZK);
   const Vector Phi = saha::Phi_Z(T, I_Z, g_ZK, E_ZK);
-  const double kT = 8.617333262e-5 * T;
+  const double kT = constants::k_B * T;
   // Thermal de Broglie wavelength of the electron, as in Phi_Z, in cm.
-  const double lambda = std::sqrt(1.710374729173795e-29 / (T * 3.078444719053665e-19));
+  const double lambda = std::sqrt(constants::h2_eV2_s2 / (T * constants::two_pi_m_e_k_B));
   const double log_lambda3_2 = 3 * std::log(lambda) - std::log(2.0);
   VectorList R(Z);
   for (Index z = 0; z + 1 < Z; ++z) {
