@@ -46,23 +46,14 @@ def assert_import_reproduces(tmp_path, script, ion, tables, *args):
             assert built.read() == stored.read(), name
 
 
-def cooling_source():
-    """The Gnat & Ferland (2012) tables: $PLOVIS_COOLING_SOURCE, or the shared folder beside the repository."""
-    for path in (os.environ.get("PLOVIS_COOLING_SOURCE", ""),
-                 os.path.join(ROOT, "..", "shared", "data", "cooling"),
-                 os.path.join(ROOT, "..", "..", "shared", "data", "cooling")):
-        if path and os.path.isdir(path):
-            return path
-    pytest.skip("the Gnat & Ferland (2012) tables are not at hand")
+SOURCES = os.path.join(ROOT, "data", "sources")
 
 
-def shared_data(ion):
-    """The reference tables of one ion in the shared folder beside the repository (or its work tree)."""
-    for up in ([".."], ["..", ".."]):
-        path = os.path.join(ROOT, *up, "shared", "data", ion)
-        if os.path.isdir(path):
-            return path
-    pytest.skip("reference data not present")
+def source_dir(folder):
+    """data/sources/<folder>: the published tables the importers read (part of the repository)."""
+    path = os.path.join(SOURCES, folder)
+    assert os.path.isdir(path), f"{path} is missing"
+    return path
 
 
 def unmet_statistics(ion):

@@ -14,7 +14,7 @@ sys.path.insert(0, ROOT)
 
 from tools import gen_data, import_cooling  # noqa: E402
 from tools.gendata import emit  # noqa: E402
-from helpers import cooling_source  # noqa: E402
+from helpers import source_dir  # noqa: E402
 
 DATA = os.path.join(ROOT, "data")
 INCLUDE = os.path.join(ROOT, "include", "plovis")
@@ -45,7 +45,7 @@ def test_second_run_writes_nothing(tmp_path):
 
 
 def test_import_cooling_reproduces_the_committed_tables(tmp_path):
-    import_cooling.main([cooling_source(), "--data", str(tmp_path)])
+    import_cooling.main([source_dir("cooling"), "--data", str(tmp_path)])
     files = ["grid/T_cooling.tsv"] + [f"{ion}/Lambda_vs_T.tsv" for ion in import_cooling.IONS]
     assert len(files) == 16
     for rel in files:
@@ -174,3 +174,20 @@ def test_multi_term_tables_compile_to_the_listed_values(tmp_path):
     np.testing.assert_array_equal(table(lines[15]).ravel(), [2, 8, 18])
     np.testing.assert_array_equal(table(lines[16]).ravel(), [1, 2, 3])
     assert lines[17] == "2 LS_3"
+
+
+def test_source_tables_match_their_recorded_checksums():
+    """Every file of data/sources is the published copy its folder's README describes:
+    its SHA-256 sum stands in that README."""
+    import hashlib
+
+    root = source_dir("")
+    folders = sorted(d for d in os.listdir(root) if os.path.isdir(os.path.join(root, d)))
+    assert folders == ["c_i", "c_ii", "cooling", "fe_ii", "h_i", "mg_ii", "n_i", "o_i", "spectra"]
+    for folder in folders:
+        with open(os.path.join(root, folder, "README.md")) as fh:
+            readme = fh.read()
+        for name in sorted(os.listdir(os.path.join(root, folder))):
+            if name != "README.md":
+                with open(os.path.join(root, folder, name), "rb") as fh:
+                    assert hashlib.sha256(fh.read()).hexdigest() in readme, f"{folder}/{name}"

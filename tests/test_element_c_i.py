@@ -13,7 +13,7 @@ import plovis
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from helpers import assert_published_take_precedence, a_value, chianti_multiplets, shared_data, unmet_statistics  # noqa: E402
+from helpers import assert_published_take_precedence, a_value, chianti_multiplets, source_dir, unmet_statistics  # noqa: E402
 
 c = plovis.element.c_i
 I_CI = 11.2601823623863
@@ -273,7 +273,7 @@ F_LISTED = {(0, j) for j in F_ROW0} | {(2, 124), (97, 108)}
 @pytest.fixture(scope="module")
 def chianti():
     import import_c_i as imp
-    return chianti_multiplets(shared_data("c_i"), "chianti_c_1", imp.LEVEL_TO_K, c.E_K(), c.g_K())
+    return chianti_multiplets(source_dir("c_i"), "chianti_c_1", imp.LEVEL_TO_K, c.E_K(), c.g_K())
 
 
 def test_published_oscillator_strengths_take_precedence(chianti):
@@ -417,7 +417,7 @@ def test_spikes_of_the_published_tables_are_topbase_points(sigma):
     # resonances: every column far above both neighbours is a point of the TOPbase block
     import import_c_i as imp
     blocks = {}
-    with open(os.path.join(shared_data("c_i"), "topbase_c_1_phot.dat")) as fh:
+    with open(os.path.join(source_dir("c_i"), "topbase_c_1_phot.dat")) as fh:
         for line in fh:
             p = line.split()
             if p[0] == "PhotMacS":
@@ -491,12 +491,7 @@ def test_photoionisation_rates_with_a_built_in_spectrum(sigma):
 def test_tables_rebuild_from_the_reference_data(tmp_path):
     import subprocess
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    # the reference tables live beside the repository (or its work tree), not in it
-    found = [p for p in (os.path.join(root, *up, "shared", "data", "c_i") for up in ([".."], ["..", ".."]))
-             if os.path.isdir(p)]
-    if not found:
-        pytest.skip("reference data not present")
-    source = found[0]
+    source = source_dir("c_i")
     subprocess.run([sys.executable, os.path.join(root, "tools", "import_c_i.py"), source, str(tmp_path)],
                    check=True, capture_output=True)
     for name in sorted(os.listdir(tmp_path)):

@@ -11,7 +11,7 @@ import plovis
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from helpers import assert_published_take_precedence, a_value, chianti_multiplets, shared_data, unmet_statistics  # noqa: E402
+from helpers import assert_published_take_precedence, a_value, chianti_multiplets, source_dir, unmet_statistics  # noqa: E402
 
 c = plovis.element.c_ii
 I_CII = 24.3793473419881
@@ -210,7 +210,7 @@ def test_cross_section_ranges(sigma):
 @pytest.fixture(scope="module")
 def chianti():
     import import_c_ii as imp
-    folder = shared_data("c_ii")
+    folder = source_dir("c_ii")
     imp.set_core_limit(imp.read_topbase(os.path.join(folder, "topbase_c_2_phot.dat")), list(c.E_K()))
     return chianti_multiplets(folder, "chianti_c_2", imp.LEVEL_TO_K, c.E_K(), c.g_K())
 
@@ -249,7 +249,7 @@ def chianti_upsilon(i, j, T):
     import import_c_ii as imp
     levels_i, levels_j = set(imp.TERM_LEVELS[i]), set(imp.TERM_LEVELS[j])
     total, n = 0.0, 0
-    with open(os.path.join(shared_data("c_ii"), "chianti_c_2_upsilon.dat")) as fh:
+    with open(os.path.join(source_dir("c_ii"), "chianti_c_2_upsilon.dat")) as fh:
         lines = fh.read().splitlines()
     for k, line in enumerate(lines):
         p = line.split()
@@ -305,12 +305,7 @@ def test_lte_and_rates_from_built_in_data(sigma):
 def test_tables_rebuild_from_the_reference_data(tmp_path):
     import subprocess
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    # the reference tables live beside the repository (or its work tree), not in it
-    found = [p for p in (os.path.join(root, *up, "shared", "data", "c_ii") for up in ([".."], ["..", ".."]))
-             if os.path.isdir(p)]
-    if not found:
-        pytest.skip("reference data not present")
-    source = found[0]
+    source = source_dir("c_ii")
     subprocess.run([sys.executable, os.path.join(root, "tools", "import_c_ii.py"), source, str(tmp_path)],
                    check=True, capture_output=True)
     for name in sorted(os.listdir(tmp_path)):

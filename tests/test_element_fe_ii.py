@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 import plovis
+from helpers import source_dir
 
 fe = plovis.element.fe_ii
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -248,11 +249,7 @@ def test_no_cross_sections():
 
 # --- against the CHIANTI files ------------------------------------------------------------------
 def chianti():
-    for path in (os.environ.get("PLOVIS_REFERENCE_DATA", ""), os.path.join(ROOT, "..", "shared", "data"),
-                 os.path.join(ROOT, "..", "..", "shared", "data")):
-        if path and os.path.isdir(os.path.join(path, "fe_ii")):
-            return os.path.join(path, "fe_ii")
-    pytest.skip("the CHIANTI Fe II files are not at hand")
+    return source_dir("fe_ii")
 
 
 def chianti_terms(folder):

@@ -15,7 +15,7 @@ DOPPLER = h.oscillator_strengths_doppler
 STARK = h.oscillator_strengths_stark
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from helpers import shared_data  # noqa: E402
+from helpers import source_dir  # noqa: E402
 
 E_K = [0.0, 10.198830319537477, 12.087506215813217, 12.748539388262216, 13.05450241198387,
        13.220705128239013, 13.320919225857136, 13.385962029699083, 13.43055516026361,
@@ -144,7 +144,7 @@ def chianti_upsilon(n, n2, T):
     (Anderson et al. 2002): Burgess & Tully scaled level values, CHIANTI's own
     natural cubic spline in the scaled temperature, descaled, summed over levels."""
     from scipy.interpolate import CubicSpline
-    folder = shared_data("h_i")
+    folder = source_dir("h_i")
     with open(os.path.join(folder, "chianti_h_1.elvlc")) as fh:
         rows = [line.split() for line in fh]
     n_of = {int(r[0]): int(r[1][:-1]) for r in rows[: next(k for k, r in enumerate(rows) if r[0] == "-1")]}
@@ -251,12 +251,7 @@ def test_johnson_rate_is_the_maxwellian_average_of_its_cross_section():
 def test_tables_rebuild_from_the_reference_data(tmp_path):
     import subprocess
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    # the reference tables live beside the repository (or its work tree), not in it
-    found = [p for p in (os.path.join(root, *up, "shared", "data", "h_i") for up in ([".."], ["..", ".."]))
-             if os.path.isdir(p)]
-    if not found:
-        pytest.skip("reference data not present")
-    source = found[0]
+    source = source_dir("h_i")
     subprocess.run([sys.executable, os.path.join(root, "tools", "import_h_i.py"), source, str(tmp_path)],
                    check=True, capture_output=True)
     for name in sorted(os.listdir(tmp_path)):

@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import ROOT
+from helpers import ROOT, source_dir
 
 n_i = plovis.element.n_i
 I_N = 14.534134552992018
@@ -137,13 +137,9 @@ def test_intercombination_pairs_are_weak():
     assert np.median(changing) < 1e-2 * np.median(keeping)
 
 
-def shared(name):
-    """A file of the N I reference tables: $PLOVIS_N_I_SOURCE, or the shared folder beside the repository."""
-    for path in (os.environ.get("PLOVIS_N_I_SOURCE", ""), os.path.join(ROOT, "..", "shared", "data", "n_i"),
-                 os.path.join(ROOT, "..", "..", "shared", "data", "n_i")):
-        if path and os.path.isfile(os.path.join(path, name)):
-            return os.path.join(path, name)
-    pytest.skip("the N I reference tables are not at hand")
+def source(name):
+    """A file of the N I source tables."""
+    return os.path.join(source_dir("n_i"), name)
 
 
 def term_of(config, term):
@@ -164,7 +160,7 @@ def term_of(config, term):
 def chianti_A():
     """CHIANTI A-values (s-1) summed over the levels of each term pair: sum g_u A / g_U."""
     level = {}
-    for line in open(shared("chianti_n_1.elvlc")):
+    for line in open(source("chianti_n_1.elvlc")):
         c = line.split()
         if c[0] == "-1":
             break
@@ -175,7 +171,7 @@ def chianti_A():
         weights[k] += w
     assert np.array_equal(weights[:18], g[:18]) and not weights[18:].any()
     A = {}
-    for line in open(shared("chianti_n_1.wgfa")):
+    for line in open(source("chianti_n_1.wgfa")):
         c = line.split()
         if c[0] == "-1":
             break
@@ -329,12 +325,12 @@ def topbase():
     """TOPbase cross sections per term 0 to 17: (nu, sigma), the weight-averaged
     tables of the term's levels (log-log between points, held at the ends)."""
     g_lev, blocks, cur = {}, {}, None
-    for line in open(shared("macro_n_1_levels.dat")):
+    for line in open(source("macro_n_1_levels.dat")):
         c = line.split()
         if c and c[0] == "LevMacro":
             config, term = c[8].rsplit("_", 1)
             g_lev[int(c[3])] = (term_of(config, term[:2]), float(c[6]))
-    for line in open(shared("topbase_n_1_phot.dat")):
+    for line in open(source("topbase_n_1_phot.dat")):
         c = line.split()
         if c and c[0] == "PhotMacS":
             cur = blocks.setdefault(int(c[3]), [])

@@ -5,6 +5,7 @@ import pytest
 import scipy.constants as sc
 
 import plovis
+from helpers import source_dir
 
 S = plovis.spectrum
 
@@ -427,15 +428,7 @@ R_HD189733 = 0.805  # solar radii, Boyajian et al. 2015
 
 
 def spectra_source():
-    import os
-
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    for src in (os.environ.get("PLOVIS_SPECTRA_SOURCE", ""),
-                os.path.join(root, "..", "shared", "data", "spectra"),
-                os.path.join(root, "..", "..", "shared", "data", "spectra")):
-        if src and os.path.isdir(src):
-            return src
-    pytest.skip("the reference spectra are not at hand")
+    return source_dir("spectra")
 
 
 @pytest.fixture(scope="module")
@@ -585,13 +578,7 @@ def test_import_reproduces_the_committed_tables(tmp_path):
     import sys
 
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    for src in (os.environ.get("PLOVIS_SPECTRA_SOURCE", ""),
-                os.path.join(root, "..", "shared", "data", "spectra"),
-                os.path.join(root, "..", "..", "shared", "data", "spectra")):
-        if src and os.path.isdir(src):
-            break
-    else:
-        pytest.skip("the reference spectra are not at hand")
+    src = source_dir("spectra")
     sys.path.insert(0, root)
     from tools import import_spectra
 
