@@ -6,6 +6,13 @@ import pytest
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
+def user_doc(function):
+    """The docstring as registered, without the signature line pybind11 puts before it."""
+    doc = function.__doc__
+    first = doc.split("\n", 1)[0]
+    return doc[len(first) + 2:-1] if first.startswith(function.__name__ + "(") else doc
+
+
 def assert_docstrings_and_keywords(module, docs):
     """The module defines exactly the functions of `docs`, in order, each with its
     docstring (after pybind11's signature line) and keyword names from its ':param' lines."""
@@ -30,19 +37,22 @@ def documented_unmet(ion, table, statistic):
     raise AssertionError(f"data/README.md does not list {statistic!r} of {ion} {table} as unmet")
 
 
-def assert_import_reproduces(tmp_path, script, ion, tables, *args):
-    """Running tools/<script> on a copy of tools/ and data/ writes the committed
-    `tables` of data/<ion> again, byte for byte (each is removed from the copy first)."""
+def assert_import_reproduces(tmp_path, module, tables):
+    """Running `python -m tools.<module>` in a copy of tools/ and data/ writes the
+    committed `tables` (paths below data/) again, byte for byte; each is removed
+    from the copy first, so the run must write it."""
     import shutil
     import subprocess
     import sys
-    shutil.copytree(os.path.join(ROOT, "tools"), tmp_path / "tools")
+    shutil.copytree(os.path.join(ROOT, "tools"), tmp_path / "tools",
+                    ignore=shutil.ignore_patterns("__pycache__"))
     shutil.copytree(os.path.join(ROOT, "data"), tmp_path / "data")
     for name in tables:
-        os.remove(tmp_path / "data" / ion / name)
-    subprocess.run([sys.executable, str(tmp_path / "tools" / script), *args], check=True, capture_output=True)
+        os.remove(tmp_path / "data" / name)
+    run = subprocess.run([sys.executable, "-m", f"tools.{module}"], cwd=tmp_path, capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
     for name in tables:
-        with open(tmp_path / "data" / ion / name) as built, open(os.path.join(ROOT, "data", ion, name)) as stored:
+        with open(tmp_path / "data" / name) as built, open(os.path.join(ROOT, "data", name)) as stored:
             assert built.read() == stored.read(), name
 
 

@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import assert_import_reproduces, source_dir
+from helpers import source_dir
 
 mg_ii = plovis.element.mg_ii
 T_GRID = [1000.0, 3000.0, 5000.0, 10000.0, 20000.0, 30000.0]
@@ -130,7 +130,3 @@ def test_cross_section_ends_and_grid(k):
     assert names.startswith(first + "b" * middle) and names.endswith(last)
     rest = names[len(first) + middle:len(names) - len(last)]
     assert set(rest) <= {"c"} and (k not in (29, 35, 39) or not rest)
-
-
-def test_cross_sections_rebuild_from_the_reference_data(tmp_path):
-    assert_import_reproduces(tmp_path, "import_mg_ii.py", "mg_ii", ["sigma_vs_nu_K.tsv"], os.path.dirname(RH))

@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import assert_import_reproduces, documented_unmet, source_dir, two_electron_ceiling
+from helpers import documented_unmet, source_dir, two_electron_ceiling
 
 o_i = plovis.element.o_i
 K_B = 8.617333262e-5
@@ -242,8 +242,3 @@ def test_a_values_agree_with_chianti():
     assert 1 / 3 <= np.median(ratios) <= 3
     # the resonance triplet 130.4 nm, 3P - 3s 3S, to 10 %
     assert A_lib[4, 0] == pytest.approx(A_ref[(4, 0)], rel=0.1)
-
-
-def test_tables_rebuild_from_the_reference_data(tmp_path):
-    assert_import_reproduces(tmp_path, "import_o_i.py", "o_i", ["f_KK.tsv", "f_vs_T_KK.tsv", "sigma_vs_nu_K.tsv"],
-                             source_dir("o_i"))

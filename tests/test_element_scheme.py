@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import source_dir
+from helpers import source_dir, user_doc
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 NIST = "https://physics.nist.gov/PhysRefData/ASD/levels_form.html"
@@ -127,15 +127,6 @@ def ion_module(ion):
     module = getattr(plovis.element, ion, None)
     assert module is not None and hasattr(module, "STRUCTURE"), f"{ion} is not registered"
     return module
-
-
-def user_doc(function):
-    """The docstring as registered, without the signature line pybind11 puts before it."""
-    doc = function.__doc__
-    first = doc.split("\n", 1)[0]
-    if first.startswith(function.__name__ + "("):
-        doc = doc[len(first) + 2:-1]
-    return doc
 
 
 def expected_functions(ion):
@@ -313,8 +304,6 @@ def test_cooling_telling_values(ion):
     assert (np.diff(at) == 1).all()
     if ion == "h_ii":
         assert (np.diff(Lambda) > 0).all()
-
-
 
 
 ELEMENT_FILES = {"h": "hydrogen", "c": "carbon", "n": "nitrogen", "o": "oxygen", "mg": "magnesium", "fe": "iron"}

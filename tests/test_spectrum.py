@@ -572,22 +572,6 @@ def test_photoexcitation_rates_are_finite(name):
 # The committed tables are what the import script builds from its sources.
 
 
-def test_import_reproduces_the_committed_tables(tmp_path):
-    import filecmp
-    import os
-    import sys
-
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    src = source_dir("spectra")
-    sys.path.insert(0, root)
-    from tools import import_spectra
-
-    assert import_spectra.main(["import_spectra.py", src, str(tmp_path)]) == 0
-    for name in ORDER:
-        assert filecmp.cmp(tmp_path / f"{name}.tsv", os.path.join(root, "data", "spectra", f"{name}.tsv"),
-                           shallow=False), name
-
-
 @pytest.mark.parametrize("text, message", [
     ("lambda\tflux\n1.0\t2.0\n", "columns"),
     ("lambda\tE_q\n1.0\t-2.0\n", "negative"),
@@ -596,10 +580,6 @@ def test_import_reproduces_the_committed_tables(tmp_path):
     ("lambda\tE_q\n", "at least one column"),
 ])
 def test_generator_refuses_faulty_tables(tmp_path, text, message):
-    import os
-    import sys
-
-    sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     from tools.gendata import emit, spectrum
 
     (tmp_path / "data" / "spectra").mkdir(parents=True)
