@@ -153,6 +153,8 @@ def test_tool_constants_are_codata():
     for value, codata in [(k.PLANCK_ERG_S, sc.h * 1e7), (k.BOLTZMANN_ERG_K, sc.k * 1e7),
                           (k.SPEED_OF_LIGHT_CM_S, sc.c * 1e2), (k.SPEED_OF_LIGHT_NM_S, sc.c * 1e9)]:
         assert value == pytest.approx(codata, rel=1e-15)
+    assert k.ELECTRON_MASS_G == pytest.approx(sc.m_e * 1e3, rel=1e-15)
+    assert k.BOHR_RADIUS_CM == pytest.approx(sc.value("Bohr radius") * 1e2, rel=1e-15)
     assert k.HC_ERG_A == pytest.approx(sc.h * sc.c * 1e17, rel=1e-15)
     assert k.RYDBERG_EV == pytest.approx(sc.value("Rydberg constant times hc in eV"), abs=5e-7)
     # the Opacity Project's own frequency of one Rydberg, 1.9e-5 below CODATA's

@@ -36,7 +36,7 @@ IONS = {
     "o_i": ("O I", 51, "data", True, (0.0, 8.0, 16.0, 13.618055, 0.000537032)),
     "o_ii": ("O II", 1, "empty", True, (1.0, 8.0, 16.0, 35.12112, 0.000537032)),
 }
-SINGLE = [ion for ion, spec in IONS.items() if spec[1] == 1]
+SINGLE = [ion for ion, record in IONS.items() if record[1] == 1]
 NESTED = {"h_i": ("oscillator_strengths_doppler", "oscillator_strengths_stark")}
 CONSTANT_DOCS = {
     "i": "State of ionization in 1.",

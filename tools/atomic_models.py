@@ -70,7 +70,8 @@ from scipy.integrate import simpson
 from scipy.interpolate import CubicSpline
 from scipy.special import exp1, expn
 
-from .constants import BOLTZMANN_EV_K, KRAMERS_SIGMA_CM2, PLANCK_EV_S, Q_UPSILON, RYDBERG_EV, RYDBERG_HZ  # noqa: F401
+from .constants import (BOHR_RADIUS_CM, BOLTZMANN_ERG_K, BOLTZMANN_EV_K, ELECTRON_MASS_G,  # noqa: F401
+                        KRAMERS_SIGMA_CM2, PLANCK_EV_S, Q_UPSILON, RYDBERG_EV, RYDBERG_HZ)
 
 ORBITAL_L = {"S": 0, "P": 1, "D": 2, "F": 3, "G": 4, "H": 5, "I": 6, "K": 7}
 ORBITAL_l = {"s": 0, "p": 1, "d": 2, "f": 3, "g": 4, "h": 5, "i": 6, "k": 7}
@@ -421,8 +422,8 @@ def johnson_rate(n: int, n2: int, T: float) -> float:
     bracket = (A * ((1.0 / y + 0.5) * exp1(y) - (1.0 / z + 0.5) * exp1(z))
                + (B - A * math.log(2.0 * n**2 / x)) * (expn(2, y) / y - expn(2, z) / z))
     # sqrt(8 k T / (pi m_e)) in cm s-1 and pi a0^2 in cm2
-    v_mean = math.sqrt(8.0 * 1.380649e-16 * T / (math.pi * 9.1093837015e-28))
-    pi_a02 = math.pi * 0.529177210903e-8**2
+    v_mean = math.sqrt(8.0 * BOLTZMANN_ERG_K * T / (math.pi * ELECTRON_MASS_G))
+    pi_a02 = math.pi * BOHR_RADIUS_CM**2
     return float(v_mean * pi_a02 * y * y * (2.0 * n**2 / x) * bracket)
 
 

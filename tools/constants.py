@@ -24,6 +24,9 @@ RYDBERG_HZ = 3.28978e15
 # One Rydberg as a temperature, Ry / k_B = 157887.5 K: kT / dE = T / RYDBERG_K / dE[Ry].
 RYDBERG_K = RYDBERG_EV / BOLTZMANN_EV_K
 
+ELECTRON_MASS_G = 9.1093837015e-28   # m_e in g (CODATA 2018)
+BOHR_RADIUS_CM = 0.529177210903e-8   # a0 in cm (CODATA 2018)
+
 # Collisional de-excitation prefactor of the library:
 #   q_ij = Q_UPSILON Upsilon / (g_i sqrt(T)) exp(-dE / kT)  (cm3 s-1, T in K),
 #   Q_UPSILON = h^2 / (2 pi m_e)^(3/2) / sqrt(k_B)
