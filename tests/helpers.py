@@ -66,6 +66,20 @@ def source_dir(folder):
     return path
 
 
+def points_per_term(text):
+    """Term index -> number of points, from a list such as "0 to 2: 555; 3: 523; 5,7: 129"."""
+    out = {}
+    for item in text.replace("\n", " ").split(";"):
+        terms, n = item.split(":")
+        if " to " in terms:
+            a, b = terms.split(" to ")
+            ks = range(int(a), int(b) + 1)
+        else:
+            ks = [int(k) for k in terms.split(",")]
+        out.update({k: int(n) for k in ks})
+    return out
+
+
 def unmet_statistics(ion):
     """The "Unmet stated statistics" list of the ion's section of data/README.md, as one string."""
     with open(os.path.join(ROOT, "data", "README.md")) as fh:

@@ -7,8 +7,8 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import (a_value, assert_published_take_precedence, chianti_multiplets, source_dir, unmet_statistics,
-                     user_doc)
+from helpers import (a_value, assert_published_take_precedence, chianti_multiplets, source_dir, points_per_term,
+                     unmet_statistics, user_doc)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -78,16 +78,7 @@ ULBO = "https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20"
 
 
 def points():
-    out = {}
-    for item in POINTS.replace("\n", " ").split(";"):
-        terms, n = item.split(":")
-        if " to " in terms:
-            a, b = terms.split(" to ")
-            ks = range(int(a), int(b) + 1)
-        else:
-            ks = [int(k) for k in terms.split(",")]
-        out.update({k: int(n) for k in ks})
-    return out
+    return points_per_term(POINTS)
 
 
 @pytest.fixture(scope="module")
