@@ -159,6 +159,7 @@ def test_tool_constants_are_codata():
     assert k.RYDBERG_EV == pytest.approx(sc.value("Rydberg constant times hc in eV"), abs=5e-7)
     # the Opacity Project's own frequency of one Rydberg, 1.9e-5 below CODATA's
     assert k.RYDBERG_HZ == pytest.approx(sc.value("Rydberg constant times c in Hz"), rel=2e-5)
+    assert k.TOPBASE_HZ_PER_EV == pytest.approx(k.RYDBERG_HZ / k.RYDBERG_EV, rel=5e-7)
     assert k.HC_EV_CM == pytest.approx(sc.h * sc.c / sc.e * 1e2, rel=1e-8)
     # q = h^2 / (2 pi m_e)^(3/2) / sqrt(k_B) Upsilon / (g sqrt T) exp(-dE/kT), cgs
     h, m_e, k_B = sc.h * 1e7, sc.m_e * 1e3, sc.k * 1e7

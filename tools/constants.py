@@ -21,6 +21,9 @@ HC_EV_CM = 1.23984197596064e-4
 # Project's frequency of one Rydberg.
 RYDBERG_EV = 13.605693
 RYDBERG_HZ = 3.28978e15
+# Photon frequency per eV on the Opacity Project's scale, RYDBERG_HZ / RYDBERG_EV
+# to seven digits: the frequencies of the TOPbase tables.
+TOPBASE_HZ_PER_EV = 2.417944e14
 # One Rydberg as a temperature, Ry / k_B = 157887.5 K: kT / dE = T / RYDBERG_K / dE[Ry].
 RYDBERG_K = RYDBERG_EV / BOLTZMANN_EV_K
 

@@ -29,7 +29,7 @@ import re
 
 from . import atomic_models as am
 from .burgess_tully import descale
-from .constants import HC_EV_CM
+from .constants import HC_EV_CM, TOPBASE_HZ_PER_EV
 from .literals import sig
 from .model_rules import WeakPairs, candidate_f
 from .paths import arguments
@@ -507,7 +507,7 @@ EXTRA = {10: 2}
 
 
 def nu_of_eV(E):
-    return E * 2.417944e14
+    return E * TOPBASE_HZ_PER_EV
 
 
 def cross_sections(blocks):

@@ -33,8 +33,9 @@ def frequency_text(E):
     the Opacity Project), exact in decimal arithmetic, cut to six digits."""
     from decimal import ROUND_DOWN, Decimal
 
+    from ..constants import TOPBASE_HZ_PER_EV
     from ..literals import sig
 
-    nu = Decimal(E) * Decimal("2.417944e14")
+    nu = Decimal(E) * Decimal(repr(TOPBASE_HZ_PER_EV))
     q = Decimal(1).scaleb(nu.adjusted() - 5)
     return sig(float(nu.quantize(q, rounding=ROUND_DOWN)), 6, "e")
