@@ -31,7 +31,7 @@ import numpy as np
 
 from . import atomic_models as am
 from .literals import sig
-from .model_rules import oscillator_strength, parse_outer, table_columns, van_regemorter, weak_ratios_of_listed
+from .model_rules import oscillator_strength, read_terms_outer, table_columns, van_regemorter, weak_ratios_of_listed
 from .paths import arguments
 from .tables import read_terms, write
 
@@ -257,9 +257,7 @@ def forbidden_upsilon(ti, tj):
 
 def main(argv=None):
     data = arguments(__doc__, None, argv).data
-    terms = read_terms(data, ION)
-    for t in terms:
-        t["outer"] = parse_outer(t["name"], CORE_RE)
+    terms = read_terms_outer(data, ION, CORE_RE)
     whole_3p = triplet_term(terms)
 
     # Oscillator strengths.

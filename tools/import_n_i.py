@@ -41,11 +41,11 @@ from . import atomic_models as am
 from .burgess_tully import descale
 from .constants import BOLTZMANN_EV_K, PLANCK_EV_S, Q_UPSILON
 from .literals import sig
-from .model_rules import oscillator_strength, parse_outer, table_columns, van_regemorter
+from .model_rules import oscillator_strength, read_terms_outer, table_columns, van_regemorter
 from .paths import arguments
 from .readers.chianti import read_elvlc as chianti_levels, read_scups, read_wgfa
 from .readers import topbase
-from .tables import read_terms, write
+from .tables import write
 
 ION = "n_i"
 I_ION = 14.534134552992018
@@ -365,9 +365,7 @@ def topbase_columns(n, nu0, nu1, nu_t, s_t, head, tail):
 def main(argv=None):
     args = arguments(__doc__, ION, argv)
     src, data = args.source, args.data
-    terms = read_terms(data, ION)
-    for t in terms:
-        t["outer"] = parse_outer(t["name"], CORE_RE)
+    terms = read_terms_outer(data, ION, CORE_RE)
 
     # Oscillator strengths.
     fch = chianti_f(src, terms)

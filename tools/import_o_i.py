@@ -28,10 +28,10 @@ import numpy as np
 
 from . import atomic_models as am
 from .literals import sig
-from .model_rules import oscillator_strength, parse_outer, table_columns, weak_ratios_of_listed
+from .model_rules import oscillator_strength, read_terms_outer, table_columns, weak_ratios_of_listed
 from .paths import arguments
 from .readers import barklem, topbase
-from .tables import read_terms, write
+from .tables import write
 
 ION = "o_i"
 I_ION = 13.618055
@@ -184,9 +184,7 @@ def dipole_pairs(terms):
 def main(argv=None):
     args = arguments(__doc__, ION, argv)
     src, data = args.source, args.data
-    terms = read_terms(data, ION)
-    for t in terms:
-        t["outer"] = parse_outer(t["name"], CORE_RE)
+    terms = read_terms_outer(data, ION, CORE_RE)
 
     # Effective collision strengths.
     ups = collision_rows(terms, src)

@@ -27,6 +27,7 @@ import numpy as np
 
 from . import atomic_models as am
 from .literals import round_sig
+from .tables import read_terms
 
 LETTER_L = {"S": 0, "P": 1, "D": 2, "F": 3, "G": 4, "H": 5, "I": 6, "K": 7, "L": 8}
 LETTER_l = {"s": 0, "p": 1, "d": 2, "f": 3, "g": 4, "h": 5, "i": 6, "k": 7, "l": 8}
@@ -43,6 +44,15 @@ def parse_outer(name, core_re):
     S = int(m.group(4)) if m.group(4) else None
     L = LETTER_L[m.group(5)] if m.group(5) else (LETTER_L[m.group(6)] if m.group(6) else None)
     return core, n, l, S, L
+
+
+def read_terms_outer(data, ion, core_re):
+    """The term table of the ion (`tables.read_terms`), each row with the parse
+    of its label under 'outer' (`parse_outer`)."""
+    terms = read_terms(data, ion)
+    for t in terms:
+        t["outer"] = parse_outer(t["name"], core_re)
+    return terms
 
 
 def oscillator_strength(ti, tj, I, zeta, core_L):
