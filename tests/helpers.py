@@ -6,6 +6,13 @@ import pytest
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
+def user_doc(function):
+    """The docstring as registered, without the signature line pybind11 puts before it."""
+    doc = function.__doc__
+    first = doc.split("\n", 1)[0]
+    return doc[len(first) + 2:-1] if first.startswith(function.__name__ + "(") else doc
+
+
 def assert_docstrings_and_keywords(module, docs):
     """The module defines exactly the functions of `docs`, in order, each with its
     docstring (after pybind11's signature line) and keyword names from its ':param' lines."""
@@ -30,39 +37,47 @@ def documented_unmet(ion, table, statistic):
     raise AssertionError(f"data/README.md does not list {statistic!r} of {ion} {table} as unmet")
 
 
-def assert_import_reproduces(tmp_path, script, ion, tables, *args):
-    """Running tools/<script> on a copy of tools/ and data/ writes the committed
-    `tables` of data/<ion> again, byte for byte (each is removed from the copy first)."""
+def assert_import_reproduces(tmp_path, module, tables):
+    """Running `python -m tools.<module>` in a copy of tools/ and data/ writes the
+    committed `tables` (paths below data/) again, byte for byte; each is removed
+    from the copy first, so the run must write it."""
     import shutil
     import subprocess
     import sys
-    shutil.copytree(os.path.join(ROOT, "tools"), tmp_path / "tools")
+    shutil.copytree(os.path.join(ROOT, "tools"), tmp_path / "tools",
+                    ignore=shutil.ignore_patterns("__pycache__"))
     shutil.copytree(os.path.join(ROOT, "data"), tmp_path / "data")
     for name in tables:
-        os.remove(tmp_path / "data" / ion / name)
-    subprocess.run([sys.executable, str(tmp_path / "tools" / script), *args], check=True, capture_output=True)
+        os.remove(tmp_path / "data" / name)
+    run = subprocess.run([sys.executable, "-m", f"tools.{module}"], cwd=tmp_path, capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
     for name in tables:
-        with open(tmp_path / "data" / ion / name) as built, open(os.path.join(ROOT, "data", ion, name)) as stored:
+        with open(tmp_path / "data" / name) as built, open(os.path.join(ROOT, "data", name)) as stored:
             assert built.read() == stored.read(), name
 
 
-def cooling_source():
-    """The Gnat & Ferland (2012) tables: $PLOVIS_COOLING_SOURCE, or the shared folder beside the repository."""
-    for path in (os.environ.get("PLOVIS_COOLING_SOURCE", ""),
-                 os.path.join(ROOT, "..", "shared", "data", "cooling"),
-                 os.path.join(ROOT, "..", "..", "shared", "data", "cooling")):
-        if path and os.path.isdir(path):
-            return path
-    pytest.skip("the Gnat & Ferland (2012) tables are not at hand")
+SOURCES = os.path.join(ROOT, "data", "sources")
 
 
-def shared_data(ion):
-    """The reference tables of one ion in the shared folder beside the repository (or its work tree)."""
-    for up in ([".."], ["..", ".."]):
-        path = os.path.join(ROOT, *up, "shared", "data", ion)
-        if os.path.isdir(path):
-            return path
-    pytest.skip("reference data not present")
+def source_dir(folder):
+    """data/sources/<folder>: the published tables the importers read (part of the repository)."""
+    path = os.path.join(SOURCES, folder)
+    assert os.path.isdir(path), f"{path} is missing"
+    return path
+
+
+def points_per_term(text):
+    """Term index -> number of points, from a list such as "0 to 2: 555; 3: 523; 5,7: 129"."""
+    out = {}
+    for item in text.replace("\n", " ").split(";"):
+        terms, n = item.split(":")
+        if " to " in terms:
+            a, b = terms.split(" to ")
+            ks = range(int(a), int(b) + 1)
+        else:
+            ks = [int(k) for k in terms.split(",")]
+        out.update({k: int(n) for k in ks})
+    return out
 
 
 def unmet_statistics(ion):

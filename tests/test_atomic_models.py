@@ -1,17 +1,16 @@
-"""The Coulomb approximation of tools/atomic_models.py against closed forms,
-the exact Whittaker function and measured alkali oscillator strengths."""
+"""The models of the import tools against closed forms and CODATA: the
+Coulomb approximation of tools/atomic_models.py (the exact Whittaker function,
+measured alkali oscillator strengths), the Burgess & Tully descaler and the
+physical constants of tools/constants.py."""
 import math
-import os
-import sys
 
 import mpmath
 import numpy as np
 import pytest
+import scipy.constants as sc
 from scipy.integrate import simpson
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-import atomic_models as am  # noqa: E402
+from tools import atomic_models as am
 
 
 @pytest.mark.parametrize("n, l, n2, l2, zeta", [
@@ -102,3 +101,69 @@ def test_wavefunction_is_normalised_and_zero_inside_the_cut_off():
 def test_invalid_input_raises(args):
     with pytest.raises(ValueError):
         am.coulomb_radial_integral(*args)
+
+
+# Burgess & Tully descaling: the scaled temperature of T for each type, and
+# the type's factor, at a node (x = 0.5) where no interpolation enters.
+BT_NODES = ([0.0, 0.25, 0.5, 0.75, 1.0], [1.0, 2.0, 4.0, 3.0, 2.5])
+
+
+@pytest.mark.parametrize("kind, u, factor", [
+    (1, 3.0**2 - 3.0, math.log(3.0**2 - 3.0 + math.e)),  # x = 1 - ln C / ln(u + C) = 1/2 at u = C^2 - C
+    (2, 3.0, 1.0),                                      # x = u / (u + C) = 1/2 at u = C
+    (3, 3.0, 1.0 / 4.0),                                # y / (u + 1)
+    (4, 3.0**2 - 3.0, math.log(3.0**2)),                # y ln(u + C)
+])
+def test_descaling_at_a_node(kind, u, factor):
+    from tools.burgess_tully import descale
+
+    dE, C = 0.05, 3.0
+    T = u * dE * sc.value("Rydberg constant times hc in eV") / sc.value("Boltzmann constant in eV/K")
+    assert descale(dE, kind, C, *BT_NODES, [T])[0] == pytest.approx(4.0 * factor, rel=1e-7)
+
+
+def test_descaling_interpolates_with_a_natural_spline_and_never_undershoots():
+    from tools.burgess_tully import descale, scaled_temperature
+    from tools.constants import RYDBERG_K
+
+    dE, C = 0.1, 2.0
+    T = np.geomspace(10.0, 1e7, 400)
+    x = scaled_temperature(2, C, T / RYDBERG_K / dE)
+    # a natural cubic spline is exact for a straight line
+    line = descale(dE, 2, C, [0.0, 0.3, 0.6, 1.0], [1.0, 1.6, 2.2, 3.0], T)
+    np.testing.assert_allclose(line, 1.0 + 2.0 * x, rtol=1e-12)
+    # steep nodes of a weak transition: CHIANTI's natural spline (SciPy's here)
+    # dips below zero after the drop; there the value is the straight line
+    # between the nodes, elsewhere the spline
+    from scipy.interpolate import CubicSpline
+
+    nodes = [0.0, 0.1, 0.2, 0.3, 1.0], [5.0, 0.01, 0.0, 0.0, 0.0]
+    spline = CubicSpline(*nodes, bc_type="natural")(x)
+    assert (spline < 0).any()
+    ups = descale(dE, 2, C, *nodes, T)
+    assert (ups >= 0).all()
+    np.testing.assert_allclose(ups, np.where(spline < 0, np.interp(x, *nodes), spline), rtol=1e-12, atol=1e-15)
+
+
+def test_tool_constants_are_codata():
+    from tools import constants as k
+
+    assert k.BOLTZMANN_EV_K == pytest.approx(sc.value("Boltzmann constant in eV/K"), rel=1e-10)
+    assert k.PLANCK_EV_S == pytest.approx(sc.value("Planck constant in eV/Hz"), rel=1e-10)
+    for value, codata in [(k.PLANCK_ERG_S, sc.h * 1e7), (k.BOLTZMANN_ERG_K, sc.k * 1e7),
+                          (k.SPEED_OF_LIGHT_CM_S, sc.c * 1e2), (k.SPEED_OF_LIGHT_NM_S, sc.c * 1e9)]:
+        assert value == pytest.approx(codata, rel=1e-15)
+    assert k.ELECTRON_MASS_G == pytest.approx(sc.m_e * 1e3, rel=1e-15)
+    assert k.BOHR_RADIUS_CM == pytest.approx(sc.value("Bohr radius") * 1e2, rel=1e-15)
+    assert k.HC_ERG_A == pytest.approx(sc.h * sc.c * 1e17, rel=1e-15)
+    assert k.RYDBERG_EV == pytest.approx(sc.value("Rydberg constant times hc in eV"), abs=5e-7)
+    # the Opacity Project's own frequency of one Rydberg, 1.9e-5 below CODATA's
+    assert k.RYDBERG_HZ == pytest.approx(sc.value("Rydberg constant times c in Hz"), rel=2e-5)
+    assert k.TOPBASE_HZ_PER_EV == pytest.approx(k.RYDBERG_HZ / k.RYDBERG_EV, rel=5e-7)
+    assert k.HC_EV_CM == pytest.approx(sc.h * sc.c / sc.e * 1e2, rel=1e-8)
+    # q = h^2 / (2 pi m_e)^(3/2) / sqrt(k_B) Upsilon / (g sqrt T) exp(-dE/kT), cgs
+    h, m_e, k_B = sc.h * 1e7, sc.m_e * 1e3, sc.k * 1e7
+    assert k.Q_UPSILON == pytest.approx(h**2 / (2 * math.pi * m_e) ** 1.5 / math.sqrt(k_B), rel=1e-12)
+    # Kramers: 64 pi alpha a0^2 / (3 sqrt 3), in cm2, to its three digits
+    assert k.KRAMERS_SIGMA_CM2 == pytest.approx(64 * math.pi * sc.alpha * (sc.value("Bohr radius") * 1e2) ** 2
+                                                / (3 * math.sqrt(3)), rel=5e-3)

@@ -9,12 +9,9 @@ import sys
 import numpy as np
 import pytest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, ROOT)
-
-from tools import gen_data, import_cooling  # noqa: E402
-from tools.gendata import emit  # noqa: E402
-from helpers import cooling_source  # noqa: E402
+from helpers import ROOT, assert_import_reproduces, source_dir
+from tools import gen_data, import_cooling
+from tools.gendata import emit
 
 DATA = os.path.join(ROOT, "data")
 INCLUDE = os.path.join(ROOT, "include", "plovis")
@@ -40,16 +37,6 @@ def test_second_run_writes_nothing(tmp_path):
     first = gen_data.generate(str(tmp_path), DATA)
     assert all(first.values())
     assert not any(gen_data.generate(str(tmp_path), DATA).values())
-
-
-
-
-def test_import_cooling_reproduces_the_committed_tables(tmp_path):
-    import_cooling.main([cooling_source(), "--data", str(tmp_path)])
-    files = ["grid/T_cooling.tsv"] + [f"{ion}/Lambda_vs_T.tsv" for ion in import_cooling.IONS]
-    assert len(files) == 16
-    for rel in files:
-        assert filecmp.cmp(tmp_path / rel, os.path.join(DATA, rel), shallow=False), rel
 
 
 def test_cooling_tables_hold_189_positive_values():
@@ -174,3 +161,44 @@ def test_multi_term_tables_compile_to_the_listed_values(tmp_path):
     np.testing.assert_array_equal(table(lines[15]).ravel(), [2, 8, 18])
     np.testing.assert_array_equal(table(lines[16]).ravel(), [1, 2, 3])
     assert lines[17] == "2 LS_3"
+
+
+def test_source_tables_match_their_recorded_checksums():
+    """Every file of data/sources is the published copy its folder's README describes:
+    its SHA-256 sum stands in that README."""
+    import hashlib
+
+    root = source_dir("")
+    folders = sorted(d for d in os.listdir(root) if os.path.isdir(os.path.join(root, d)))
+    assert folders == ["c_i", "c_ii", "cooling", "fe_ii", "h_i", "mg_ii", "n_i", "o_i", "spectra"]
+    for folder in folders:
+        with open(os.path.join(root, folder, "README.md")) as fh:
+            readme = fh.read()
+        for name in sorted(os.listdir(os.path.join(root, folder))):
+            if name != "README.md":
+                with open(os.path.join(root, folder, name), "rb") as fh:
+                    assert hashlib.sha256(fh.read()).hexdigest() in readme, f"{folder}/{name}"
+
+
+ATOMIC = ["terms.tsv", "f_KK.tsv", "f_vs_T_KK.tsv", "sigma_vs_nu_K.tsv"]
+SPECTRA = ["gj_436_pelvrin_2", "gj_436_pelvrin", "gj_3470_kavarel", "hat_p_11_ruvo_danzel", "hd_73583_durmo",
+           "hd_85512_muscles", "hd_189733_pelvrin", "hd_209458_pelvrin", "hd_209458_nebb", "kelt_9_pelvrin",
+           "sun_harnel", "sun_celdrin", "wasp_80_nebb_pelvrin"]
+
+
+@pytest.mark.parametrize("module, tables", [
+    ("import_c_i", [f"c_i/{name}" for name in ATOMIC]),
+    ("import_c_ii", [f"c_ii/{name}" for name in ATOMIC]),
+    ("import_h_i", [f"h_i/{name}" for name in ("terms.tsv", "f_KK_stark.tsv", "f_KK_doppler.tsv", "f_vs_T_KK.tsv")]),
+    ("import_fe_i", [f"fe_i/{name}" for name in ATOMIC]),
+    ("import_fe_ii", [f"fe_ii/{name}" for name in ATOMIC]),
+    ("import_n_i", [f"n_i/{name}" for name in ATOMIC[1:]]),
+    ("import_o_i", [f"o_i/{name}" for name in ATOMIC[1:]]),
+    ("import_mg_i", [f"mg_i/{name}" for name in ATOMIC[1:]]),
+    ("import_mg_ii", ["mg_ii/sigma_vs_nu_K.tsv"]),
+    ("import_cooling", ["grid/T_cooling.tsv"] + [f"{ion}/Lambda_vs_T.tsv" for ion in import_cooling.IONS]),
+    ("import_spectra", [f"spectra/{name}.tsv" for name in SPECTRA]),
+])
+def test_importers_rebuild_the_committed_tables(tmp_path, module, tables):
+    """Every importer, run as a module on data/sources, writes the committed tables again."""
+    assert_import_reproduces(tmp_path, module, tables)

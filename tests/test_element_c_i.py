@@ -3,18 +3,17 @@
 import collections
 import math
 import os
-import sys
 import re
 
 import numpy as np
 import pytest
 
 import plovis
+from helpers import (a_value, assert_published_take_precedence, chianti_multiplets, source_dir, points_per_term,
+                     unmet_statistics, user_doc)
+from tools import import_c_i
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-from helpers import (assert_published_take_precedence, a_value, chianti_multiplets, shared_data,  # noqa: E402
-                     unmet_statistics, user_doc)
 
 c = plovis.element.c_i
 I_CI = 11.2601823623863
@@ -80,14 +79,9 @@ GRID_B_GROUPS = [
     ([14, 36, 37], [52, 54]),
     ([29, 35, 36, 37], [56, 57]),
 ]
-UPSILON_ROWS = {
-    (0, 1): [0.0357, 0.17, 0.319, 0.424, 0.473, 0.488, 0.495, 0.5, 0.506, 0.488, 0.4],
-    (36, 37): [0.287, 0.758, 1.2, 1.48, 1.56, 1.53, 1.48, 1.42, 1.21, 0.976, 0.692],
-    (8, 14): [4.62, 10.2, 16.5, 26.2, 43, 58.3, 72.4, 85.4, 139, 212, 340],
-    (0, 39): [1.68e-14, 6.24e-09, 6.37e-06, 0.000248, 0.00154, 0.00394, 0.00772, 0.0127, 0.0175,
-              0.0189, 0.0155],
-    (28, 39): [5.36e-10, 0.000201, 0.207, 8.07, 50, 125, 233, 386, 564, 652, 555],
-}
+# The listed collision rows, as the importer carries them (grid A, then grid B).
+UPSILON_ROWS = {p: [float(v) for v in row]
+                for p, row in {**import_c_i.UPSILON_GIVEN_A, **import_c_i.UPSILON_GIVEN}.items()}
 F_ROW0 = {21: 0.058, 24: 0.0261, 29: 0.0923, 36: 0.0394, 51: 0.0125, 55: 0.0409, 65: 0.0124,
           79: 0.00656, 80: 0.0212, 85: 0.000872, 89: 0.00493, 102: 0.00357, 103: 0.0123,
           112: 0.00241, 123: 0.00199, 124: 0.00772, 130: 0.000342, 135: 0.00105, 137: 0.00136,
@@ -128,16 +122,7 @@ ULBO = "https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20"
 
 
 def points():
-    out = {}
-    for item in POINTS.replace("\n", " ").split(";"):
-        terms, n = item.split(":")
-        if " to " in terms:
-            a, b = terms.split(" to ")
-            ks = range(int(a), int(b) + 1)
-        else:
-            ks = [int(k) for k in terms.split(",")]
-        out.update({k: int(n) for k in ks})
-    return out
+    return points_per_term(POINTS)
 
 
 def weight_from_name(name):
@@ -266,8 +251,8 @@ F_LISTED = {(0, j) for j in F_ROW0} | {(2, 124), (97, 108)}
 
 @pytest.fixture(scope="module")
 def chianti():
-    import import_c_i as imp
-    return chianti_multiplets(shared_data("c_i"), "chianti_c_1", imp.LEVEL_TO_K, c.E_K(), c.g_K())
+    from tools import import_c_i as imp
+    return chianti_multiplets(source_dir("c_i"), "chianti_c_1", imp.LEVEL_TO_K, c.E_K(), c.g_K())
 
 
 def test_published_oscillator_strengths_take_precedence(chianti):
@@ -277,7 +262,7 @@ def test_published_oscillator_strengths_take_precedence(chianti):
 def test_allowed_pair_model_against_chianti_a_values(chianti):
     # the model that fills the LS-allowed pairs without a published value,
     # evaluated where CHIANTI has one
-    import import_c_i as imp
+    from tools import import_c_i as imp
     E, g, f = list(c.E_K()), c.g_K(), c.f_KK()
     ratios = [a_value(imp.model_f(i, j, E)[0], E[i], E[j], g[i], g[j]) / A
               for (i, j), (_, A) in chianti.items()
@@ -287,7 +272,7 @@ def test_allowed_pair_model_against_chianti_a_values(chianti):
 
 
 def test_modelled_spin_changing_pairs_stay_weak(chianti):
-    import import_c_i as imp
+    from tools import import_c_i as imp
     f = c.f_KK()
     largest_listed = max(F_ROW0[j] for j in (85, 130, 135, 150))  # row 0 to 1Po1 levels
     spin = [(i, j) for i, j in zip(*np.nonzero(f)) if (i, j) not in F_LISTED and (i, j) not in chianti
@@ -409,9 +394,9 @@ def test_model_cross_sections_are_kramers_without_spikes(sigma):
 
 def test_spikes_of_the_published_tables_are_topbase_points(sigma):
     # resonances: every column far above both neighbours is a point of the TOPbase block
-    import import_c_i as imp
+    from tools import import_c_i as imp
     blocks = {}
-    with open(os.path.join(shared_data("c_i"), "topbase_c_1_phot.dat")) as fh:
+    with open(os.path.join(source_dir("c_i"), "topbase_c_1_phot.dat")) as fh:
         for line in fh:
             p = line.split()
             if p[0] == "PhotMacS":
@@ -480,19 +465,3 @@ def test_photoionisation_rates_with_a_built_in_spectrum(sigma):
     assert R.shape == (158,) and np.isfinite(R).all() and (R >= 0).all()
     assert R[0] > 0 and R[0] == R[1] == R[2]
     assert plovis.transition.photoionization.R_ik(ascending[0], spectrum, 1.0) == pytest.approx(R[0] / math.e)
-
-
-def test_tables_rebuild_from_the_reference_data(tmp_path):
-    import subprocess
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    # the reference tables live beside the repository (or its work tree), not in it
-    found = [p for p in (os.path.join(root, *up, "shared", "data", "c_i") for up in ([".."], ["..", ".."]))
-             if os.path.isdir(p)]
-    if not found:
-        pytest.skip("reference data not present")
-    source = found[0]
-    subprocess.run([sys.executable, os.path.join(root, "tools", "import_c_i.py"), source, str(tmp_path)],
-                   check=True, capture_output=True)
-    for name in sorted(os.listdir(tmp_path)):
-        with open(tmp_path / name) as built, open(os.path.join(root, "data", "c_i", name)) as stored:
-            assert built.read() == stored.read(), name

@@ -2,17 +2,15 @@
 
 import math
 import os
-import sys
 
 import numpy as np
 import pytest
 
 import plovis
+from helpers import (a_value, assert_published_take_precedence, chianti_multiplets, codata_rate_constants, points_per_term,
+                     source_dir, unmet_statistics, user_doc)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-from helpers import (assert_published_take_precedence, a_value, chianti_multiplets, codata_rate_constants,  # noqa: E402
-                     shared_data, unmet_statistics, user_doc)
 
 c = plovis.element.c_ii
 I_CII = 24.3793473419881
@@ -80,16 +78,7 @@ ULBO = "https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20"
 
 
 def points():
-    out = {}
-    for item in POINTS.replace("\n", " ").split(";"):
-        terms, n = item.split(":")
-        if " to " in terms:
-            a, b = terms.split(" to ")
-            ks = range(int(a), int(b) + 1)
-        else:
-            ks = [int(k) for k in terms.split(",")]
-        out.update({k: int(n) for k in ks})
-    return out
+    return points_per_term(POINTS)
 
 
 @pytest.fixture(scope="module")
@@ -204,9 +193,10 @@ def test_cross_section_ranges(sigma):
 
 @pytest.fixture(scope="module")
 def chianti():
-    import import_c_ii as imp
-    folder = shared_data("c_ii")
-    imp.set_core_limit(imp.read_topbase(os.path.join(folder, "topbase_c_2_phot.dat")), list(c.E_K()))
+    from tools import import_c_ii as imp
+    from tools.readers.topbase import read_topbase
+    folder = source_dir("c_ii")
+    imp.set_core_limit(read_topbase(os.path.join(folder, "topbase_c_2_phot.dat")), list(c.E_K()))
     return chianti_multiplets(folder, "chianti_c_2", imp.LEVEL_TO_K, c.E_K(), c.g_K())
 
 
@@ -217,7 +207,7 @@ def test_published_oscillator_strengths_take_precedence(chianti):
 def test_allowed_pair_model_against_chianti_a_values(chianti):
     # the model that fills the LS-allowed pairs without a published value,
     # evaluated where CHIANTI has one
-    import import_c_ii as imp
+    from tools import import_c_ii as imp
     E, g, f = list(c.E_K()), c.g_K(), c.f_KK()
     ratios = {(i, j): a_value(imp.model_f(i, j, E)[0], E[i], E[j], g[i], g[j]) / A
               for (i, j), (_, A) in chianti.items()
@@ -230,7 +220,7 @@ def test_allowed_pair_model_against_chianti_a_values(chianti):
 
 
 def test_modelled_spin_changing_pairs_stay_weak(chianti):
-    import import_c_ii as imp
+    from tools import import_c_ii as imp
     f = c.f_KK()
     spin = [(i, j) for i, j in zip(*np.nonzero(f)) if (i, j) not in F_LISTED and (i, j) not in chianti
             and imp.INFO[i]["S2"] != imp.INFO[j]["S2"]]
@@ -239,12 +229,14 @@ def test_modelled_spin_changing_pairs_stay_weak(chianti):
 
 def chianti_upsilon(i, j, T):
     """Term-pair effective collision strength at T from the Burgess & Tully scaled
-    level values of the CHIANTI file: linear interpolation in the scaled
+    level values of the CHIANTI file: CHIANTI's natural cubic spline in the scaled
     temperature, descaled by transition type, summed over the level pairs."""
-    import import_c_ii as imp
+    from scipy.interpolate import CubicSpline
+
+    from tools import import_c_ii as imp
     levels_i, levels_j = set(imp.TERM_LEVELS[i]), set(imp.TERM_LEVELS[j])
     total, n = 0.0, 0
-    with open(os.path.join(shared_data("c_ii"), "chianti_c_2_upsilon.dat")) as fh:
+    with open(os.path.join(source_dir("c_ii"), "chianti_c_2_upsilon.dat")) as fh:
         lines = fh.read().splitlines()
     for k, line in enumerate(lines):
         p = line.split()
@@ -258,7 +250,7 @@ def chianti_upsilon(i, j, T):
         y_nodes = np.array(lines[k + 2].split()[1:], float)
         u = T / 157887.5 / dE  # kT / dE, 1 Ry = 157887.5 K
         x = 1 - math.log(C) / math.log(u + C) if kind in (1, 4) else u / (u + C)
-        y = np.interp(x, x_nodes, y_nodes)
+        y = float(CubicSpline(x_nodes, y_nodes, bc_type="natural")(x))
         total += {1: y * math.log(u + math.e), 2: y, 4: y * math.log(u + C)}[kind]
         n += 1
     assert n == len(levels_i) * len(levels_j)
@@ -295,19 +287,3 @@ def test_lte_and_rates_from_built_in_data(sigma):
     assert n[1] / n[0] == pytest.approx(2 / 6 * math.exp(-E_LISTED[1] / (8.617333262e-5 * 1e4)), rel=1e-12)
     R = plovis.transition.collisional_excitation.R_KK(1e4, 1e3, c.g_K(), c.E_K(), c.f_vs_T_KK())
     assert np.isfinite(R).all() and (R >= 0).all() and R[0, 1] > 0
-
-
-def test_tables_rebuild_from_the_reference_data(tmp_path):
-    import subprocess
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    # the reference tables live beside the repository (or its work tree), not in it
-    found = [p for p in (os.path.join(root, *up, "shared", "data", "c_ii") for up in ([".."], ["..", ".."]))
-             if os.path.isdir(p)]
-    if not found:
-        pytest.skip("reference data not present")
-    source = found[0]
-    subprocess.run([sys.executable, os.path.join(root, "tools", "import_c_ii.py"), source, str(tmp_path)],
-                   check=True, capture_output=True)
-    for name in sorted(os.listdir(tmp_path)):
-        with open(tmp_path / name) as built, open(os.path.join(root, "data", "c_ii", name)) as stored:
-            assert built.read() == stored.read(), name

@@ -543,13 +543,3 @@ def test_cross_sections_fall_as_the_cube_of_frequency(sigma):
         nu, s = nu[keep], s[keep]
         np.testing.assert_allclose(s * nu**3, np.median(s * nu**3), rtol=2e-4 if k in FIRST_FAMILY else 2e-3,
                                    err_msg=f"term {k}")
-
-
-def test_import_script_reproduces_the_tables(tmp_path):
-    import filecmp
-    import sys
-    sys.path.insert(0, os.path.join(ROOT, "tools"))
-    import import_fe_i
-    import_fe_i.main(["import_fe_i.py", str(tmp_path / "source"), str(tmp_path)])
-    for name in ("terms.tsv", "f_KK.tsv", "f_vs_T_KK.tsv", "sigma_vs_nu_K.tsv"):
-        assert filecmp.cmp(tmp_path / "fe_i" / name, os.path.join(ROOT, "data", "fe_i", name), shallow=False), name

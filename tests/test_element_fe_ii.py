@@ -3,13 +3,12 @@
 import math
 import os
 import re
-import sys
 
 import numpy as np
 import pytest
 
 import plovis
-from helpers import user_doc
+from helpers import source_dir, user_doc
 
 fe = plovis.element.fe_ii
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -243,11 +242,7 @@ def test_no_cross_sections():
 
 # --- against the CHIANTI files ------------------------------------------------------------------
 def chianti():
-    for path in (os.environ.get("PLOVIS_REFERENCE_DATA", ""), os.path.join(ROOT, "..", "shared", "data"),
-                 os.path.join(ROOT, "..", "..", "shared", "data")):
-        if path and os.path.isdir(os.path.join(path, "fe_ii")):
-            return os.path.join(path, "fe_ii")
-    pytest.skip("the CHIANTI Fe II files are not at hand")
+    return source_dir("fe_ii")
 
 
 def chianti_terms(folder):
@@ -340,27 +335,3 @@ def test_intercombination_strengths_stay_weak(F, names):
             (spin if mult[i] != mult[j] else allowed).append(F[i, j])
     assert max(spin) <= 10 * largest
     assert np.median(spin) < np.median(allowed) / 3
-
-
-def test_descaling_passes_through_the_knots():
-    sys.path.insert(0, os.path.join(ROOT, "tools"))
-    import import_fe_ii as imp
-    x = [0.0, 0.25, 0.5, 0.75, 1.0]
-    y = [1.0, 2.0, 4.0, 3.0, 2.5]
-    dE, C = 0.05, 3.0
-    # type 2: x_s = kT/dE / (kT/dE + C) = 0.5 where kT = C dE
-    T = C * dE / imp.KT_RY_PER_K
-    assert imp.descale(dE, 2, C, x, y, [T])[0] == pytest.approx(4.0)
-    # type 1: x_s = 1 - ln C / ln(kT/dE + C) = 0.5 where kT/dE = C**2 - C
-    T = (C * C - C) * dE / imp.KT_RY_PER_K
-    assert imp.descale(dE, 1, C, x, y, [T])[0] == pytest.approx(4.0 * math.log(C * C - C + math.e))
-
-
-def test_import_script_reproduces_the_tables(tmp_path):
-    import filecmp
-    source = os.path.dirname(chianti())
-    sys.path.insert(0, os.path.join(ROOT, "tools"))
-    import import_fe_ii
-    import_fe_ii.main(["import_fe_ii.py", source, str(tmp_path)])
-    for name in ("terms.tsv", "f_KK.tsv", "f_vs_T_KK.tsv", "sigma_vs_nu_K.tsv"):
-        assert filecmp.cmp(tmp_path / "fe_ii" / name, os.path.join(ROOT, "data", "fe_ii", name), shallow=False), name

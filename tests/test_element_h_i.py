@@ -2,20 +2,19 @@
 
 import math
 import os
-import sys
 
 import numpy as np
 import pytest
 from scipy import integrate, special
 
 import plovis
+from tools import import_h_i
+from helpers import codata_rate_constants, source_dir, user_doc
 
 h = plovis.element.h_i
 DOPPLER = h.oscillator_strengths_doppler
 STARK = h.oscillator_strengths_stark
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-from helpers import codata_rate_constants, shared_data, user_doc  # noqa: E402
 
 E_K = [0.0, 10.198830319537477, 12.087506215813217, 12.748539388262216, 13.05450241198387,
        13.220705128239013, 13.320919225857136, 13.385962029699083, 13.43055516026361,
@@ -35,15 +34,7 @@ DOPPLER_ROW0 = {1: 0.416, 4: 0.0139, 5: 0.0078, 6: 0.00482, 7: 0.00318, 8: 0.002
 DOPPLER_NEXT = [1.23, 1.09, 1.62, 1.81, 2.0, 1.66, 1.8, 1.94, 2.08, 2.23, 2.37, 2.51, 2.65, 2.8]
 
 T_GRID = [2500, 5000, 7500, 10000, 15000, 20000, 25000, 30000, 40000, 50000, 60000, 80000]
-UPSILON_ROWS = {
-    (0, 1): [0.64, 0.698, 0.757, 0.809, 0.897, 0.978, 1.06, 1.15, 1.32, 1.51, 1.68, 2.02],
-    (0, 2): [0.22, 0.24, 0.25, 0.261, 0.288, 0.322, 0.359, 0.396, 0.464, 0.526, 0.579, 0.67],
-    (0, 6): [0.0503, 0.0672, 0.0786, 0.0874, 0.1, 0.11, 0.116, 0.121, 0.127, 0.131, 0.134, 0.136],
-    (1, 2): [23.5, 27.8, 30.9, 33.8, 40.1, 47.1, 54.5, 62.0, 77.1, 91.4, 105.0, 129.0],
-    (1, 6): [5.25, 7.26, 8.47, 9.27, 10.3, 10.8, 11.2, 11.4, 11.7, 11.8, 11.9, 11.9],
-    (5, 6): [6810.0, 11700.0, 15000.0, 17300.0, 20300.0, 22100.0, 23300.0, 24100.0, 25200.0,
-             26000.0, 26900.0, 29000.0],
-}
+UPSILON_ROWS = import_h_i.UPSILON_GIVEN  # the listed rows, as the importer holds them
 
 F_AXES = "\n\n- Axis 0: Initial term (i-index).\n- Axis 1: Final term (j-index).\n  - Oscillator strength in 1.\n"
 
@@ -144,7 +135,7 @@ def chianti_upsilon(n, n2, T):
     (Anderson et al. 2002): Burgess & Tully scaled level values, CHIANTI's own
     natural cubic spline in the scaled temperature, descaled, summed over levels."""
     from scipy.interpolate import CubicSpline
-    folder = shared_data("h_i")
+    folder = source_dir("h_i")
     with open(os.path.join(folder, "chianti_h_1.elvlc")) as fh:
         rows = [line.split() for line in fh]
     n_of = {int(r[0]): int(r[1][:-1]) for r in rows[: next(k for k, r in enumerate(rows) if r[0] == "-1")]}
@@ -205,20 +196,20 @@ def test_lte_populations_from_built_in_data_sum_to_one():
 # The models the tables without a source are built from.
 
 def test_exact_hydrogen_f_against_quadrature():
-    import atomic_models as am
+    from tools import atomic_models as am
     for n, n2 in [(1, 2), (2, 5), (3, 4), (5, 17), (18, 19)]:
         assert am.hydrogen_f(n, n2) == pytest.approx(hydrogen_f_numeric(n, n2), rel=1e-6)
 
 
 def test_coulomb_approximation_is_hydrogenic_for_integer_n():
-    import atomic_models as am
+    from tools import atomic_models as am
     for n, l, n2, l2 in [(1, 0, 2, 1), (2, 1, 3, 2), (2, 0, 3, 1), (3, 2, 5, 1), (4, 1, 5, 2)]:
         assert am.coulomb_radial_integral(n, l, n2, l2) == pytest.approx(
             am.hydrogen_radial_integral(n, l, n2, l2), rel=3e-4)
 
 
 def test_johnson_rate_is_the_maxwellian_average_of_its_cross_section():
-    import atomic_models as am
+    from tools import atomic_models as am
     n, n2, T = 2, 4, 2e4
     x = 1 - (n / n2) ** 2
     kT = am.BOLTZMANN_EV_K * T
@@ -239,19 +230,3 @@ def test_johnson_rate_is_the_maxwellian_average_of_its_cross_section():
     integrand = lambda U: sigma(U) * v(U) * 2 / math.sqrt(math.pi) * kT**-1.5 * math.sqrt(U * dE) * math.exp(-U * dE / kT) * dE  # noqa: E731
     q = integrate.quad(integrand, 1, np.inf, limit=200)[0]
     assert am.johnson_rate(n, n2, T) == pytest.approx(q, rel=1e-6)
-
-
-def test_tables_rebuild_from_the_reference_data(tmp_path):
-    import subprocess
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    # the reference tables live beside the repository (or its work tree), not in it
-    found = [p for p in (os.path.join(root, *up, "shared", "data", "h_i") for up in ([".."], ["..", ".."]))
-             if os.path.isdir(p)]
-    if not found:
-        pytest.skip("reference data not present")
-    source = found[0]
-    subprocess.run([sys.executable, os.path.join(root, "tools", "import_h_i.py"), source, str(tmp_path)],
-                   check=True, capture_output=True)
-    for name in sorted(os.listdir(tmp_path)):
-        with open(tmp_path / name) as built, open(os.path.join(root, "data", "h_i", name)) as stored:
-            assert built.read() == stored.read(), name

@@ -6,12 +6,12 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import assert_import_reproduces
+from helpers import source_dir
 
 mg_ii = plovis.element.mg_ii
 T_GRID = [1000.0, 3000.0, 5000.0, 10000.0, 20000.0, 30000.0]
 SPDF = [k for k in range(43) if k not in (13, 18, 19, 24, 25, 30, 31, 36, 40, 41, 42)]
-RH = os.path.join(os.path.dirname(__file__), "..", "..", "shared", "data", "mg_ii", "rh_MgII.atom")
+RH = os.path.join(source_dir("mg_ii"), "rh_MgII.atom")
 POINTS = {0: 27, 1: 28, 2: 28, 3: 30, 4: 27, 5: 27, 6: 27, 7: 29, 8: 26, 9: 26, 10: 28, 11: 26, 12: 24,
           14: 28, 15: 28, 16: 25, 17: 22, 20: 26, 21: 27, 22: 24, 23: 23, 26: 27, 27: 27, 28: 23,
           29: 15, 32: 28, 33: 27, 34: 24, 35: 13, 37: 28, 38: 24, 39: 11}
@@ -79,7 +79,6 @@ def test_collision_strengths():
         assert np.array_equal(u[4][j], u[5][j])
 
 
-@pytest.mark.skipif(not os.path.exists(RH), reason="reference tables not present")
 @pytest.mark.parametrize("pair, rh_rows", [((0, 2), [(3, 0)]), ((0, 4), [(6, 0)]), ((2, 4), [(6, 3)]),
                                            ((6, 7), [(8, 7)]), ((6, 8), [(9, 7)]), ((0, 3), [(4, 0), (5, 0)])])
 def test_collision_strengths_agree_with_sigut_pradhan(pair, rh_rows):
@@ -131,8 +130,3 @@ def test_cross_section_ends_and_grid(k):
     assert names.startswith(first + "b" * middle) and names.endswith(last)
     rest = names[len(first) + middle:len(names) - len(last)]
     assert set(rest) <= {"c"} and (k not in (29, 35, 39) or not rest)
-
-
-@pytest.mark.skipif(not os.path.exists(RH), reason="reference tables not present")
-def test_cross_sections_rebuild_from_the_reference_data(tmp_path):
-    assert_import_reproduces(tmp_path, "import_mg_ii.py", "mg_ii", ["sigma_vs_nu_K.tsv"], os.path.dirname(RH))

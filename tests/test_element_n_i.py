@@ -7,7 +7,8 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import ROOT, codata_rate_constants
+from tools import import_n_i
+from helpers import ROOT, codata_rate_constants, source_dir
 
 n_i = plovis.element.n_i
 I_N = 14.534134552992018
@@ -25,19 +26,8 @@ UNSET = {(0, 12), (3, 18), (3, 28), (3, 29), (3, 32), (3, 33), (4, 28), (5, 6), 
          (51, 52), (51, 54), (52, 53), (53, 54), (54, 55), (55, 56), (56, 57), (57, 58)}
 
 T_GRID = np.arange(5000.0, 47001.0, 3000.0)
-# Excitation rate coefficients (cm3 s-1) that the stored collision strengths carry.
-RATES = {
-    (0, 1): [4.142e-11, 3.902e-10, 1.081e-09, 1.925e-09, 2.78e-09, 3.577e-09, 4.289e-09,
-             4.91e-09, 5.447e-09, 5.906e-09, 6.298e-09, 6.631e-09, 6.914e-09, 7.152e-09, 7.353e-09],
-    (0, 17): [4.274e-24, 2.77e-19, 3.988e-17, 6.574e-16, 3.932e-15, 1.352e-14, 3.323e-14,
-              6.568e-14, 1.118e-13, 1.71e-13, 2.418e-13, 3.221e-13, 4.096e-13, 5.022e-13, 5.979e-13],
-    (12, 13): [5.577e-10, 6.822e-10, 7.143e-10, 7.19e-10, 7.183e-10, 7.176e-10, 7.173e-10,
-               7.166e-10, 7.147e-10, 7.115e-10, 7.067e-10, 7.006e-10, 6.934e-10, 6.852e-10, 6.763e-10],
-    (14, 15): [1.798e-06, 2.134e-06, 2.422e-06, 2.688e-06, 2.939e-06, 3.17e-06, 3.378e-06,
-               3.561e-06, 3.722e-06, 3.862e-06, 3.983e-06, 4.088e-06, 4.18e-06, 4.259e-06, 4.328e-06],
-    (22, 23): [3.273e-08, 2.259e-08, 1.705e-08, 1.373e-08, 1.162e-08, 1.02e-08, 9.184e-09,
-               8.423e-09, 7.824e-09, 7.332e-09, 6.914e-09, 6.549e-09, 6.224e-09, 5.931e-09, 5.664e-09],
-}
+# Excitation rate coefficients (cm3 s-1) that the stored collision strengths carry, as listed in the importer.
+RATES = import_n_i.Q_ADOPTED
 SIGMA_POINTS = [114, 236, 282, 397, 582, 329, 441, 240, 220, 368, 483, 543, 491, 404, 550, 461, 300,
                 429, 578, 278, 284, 567, 367, 620, 427, 568, 308, 513, 422, 614, 376, 420, 666]
 
@@ -137,13 +127,9 @@ def test_intercombination_pairs_are_weak():
     assert np.median(changing) < 1e-2 * np.median(keeping)
 
 
-def shared(name):
-    """A file of the N I reference tables: $PLOVIS_N_I_SOURCE, or the shared folder beside the repository."""
-    for path in (os.environ.get("PLOVIS_N_I_SOURCE", ""), os.path.join(ROOT, "..", "shared", "data", "n_i"),
-                 os.path.join(ROOT, "..", "..", "shared", "data", "n_i")):
-        if path and os.path.isfile(os.path.join(path, name)):
-            return os.path.join(path, name)
-    pytest.skip("the N I reference tables are not at hand")
+def source(name):
+    """A file of the N I source tables."""
+    return os.path.join(source_dir("n_i"), name)
 
 
 def term_of(config, term):
@@ -164,7 +150,7 @@ def term_of(config, term):
 def chianti_A():
     """CHIANTI A-values (s-1) summed over the levels of each term pair: sum g_u A / g_U."""
     level = {}
-    for line in open(shared("chianti_n_1.elvlc")):
+    for line in open(source("chianti_n_1.elvlc")):
         c = line.split()
         if c[0] == "-1":
             break
@@ -175,7 +161,7 @@ def chianti_A():
         weights[k] += w
     assert np.array_equal(weights[:18], g[:18]) and not weights[18:].any()
     A = {}
-    for line in open(shared("chianti_n_1.wgfa")):
+    for line in open(source("chianti_n_1.wgfa")):
         c = line.split()
         if c[0] == "-1":
             break
@@ -329,12 +315,12 @@ def topbase():
     """TOPbase cross sections per term 0 to 17: (nu, sigma), the weight-averaged
     tables of the term's levels (log-log between points, held at the ends)."""
     g_lev, blocks, cur = {}, {}, None
-    for line in open(shared("macro_n_1_levels.dat")):
+    for line in open(source("macro_n_1_levels.dat")):
         c = line.split()
         if c and c[0] == "LevMacro":
             config, term = c[8].rsplit("_", 1)
             g_lev[int(c[3])] = (term_of(config, term[:2]), float(c[6]))
-    for line in open(shared("topbase_n_1_phot.dat")):
+    for line in open(source("topbase_n_1_phot.dat")):
         c = line.split()
         if c and c[0] == "PhotMacS":
             cur = blocks.setdefault(int(c[3]), [])

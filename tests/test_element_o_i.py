@@ -6,13 +6,12 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import assert_import_reproduces, codata_rate_constants, documented_unmet, two_electron_ceiling
+from helpers import codata_rate_constants, documented_unmet, source_dir, two_electron_ceiling
 
 o_i = plovis.element.o_i
 K_B = 8.617333262e-5
 C_RATE = codata_rate_constants()[0]
-BARKLEM = os.path.join(os.path.dirname(__file__), "..", "..", "shared", "data", "o_i",
-                       "barklem_OI+e_rates.txt")
+BARKLEM = os.path.join(source_dir("o_i"), "barklem_OI+e_rates.txt")
 T_GRID = [1000.0, 3000.0, 5000.0, 8000.0, 12000.0, 20000.0, 50000.0, 100000.0]
 UPS_TERMS = list(range(14)) + [16, 17, 18, 19]
 ZERO_UPS = {(1, j) for j in (3, 5, 7, 9, 11, 16, 18)} | {(2, j) for j in (3, 4, 5, 7, 8, 9, 11, 16, 18)}
@@ -115,7 +114,6 @@ def test_collision_strength_rows(pair, row):
     assert o_i.f_vs_T_KK()[pair[0]][pair[1]][1].tolist() == row
 
 
-@pytest.mark.skipif(not os.path.exists(BARKLEM), reason="reference tables not present")
 def test_collision_strengths_give_back_barklem_rates():
     """8.629e-6 Upsilon / (g_i sqrt T) exp(-dE/kT) is the published rate coefficient."""
     lines = open(BARKLEM).read().split("\n")
@@ -212,13 +210,6 @@ def test_two_electron_pairs_stay_weak():
     assert not over
 
 
-def shared_folder(name):
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    found = [p for p in (os.path.join(root, *up, "shared", "data", name) for up in ([".."], ["..", ".."]))
-             if os.path.isdir(p)]
-    if not found:
-        pytest.skip("reference data not present")
-    return found[0]
 
 
 def test_a_values_agree_with_chianti():
@@ -227,7 +218,7 @@ def test_a_values_agree_with_chianti():
     CHIANTI's seven levels are the 2p4 3P (J = 2, 1, 0), 1D, 1S, 3s 5S and
     3s 3S terms, k = 0 to 4; every pair of them with an oscillator strength
     in the library is compared (all listed values)."""
-    folder = shared_folder("o_i")
+    folder = source_dir("o_i")
     term_of = {1: 0, 2: 0, 3: 0, 4: 1, 5: 2, 6: 3, 7: 4}
     g_level = {}
     for line in open(os.path.join(folder, "chianti_o_1.elvlc")):
@@ -251,8 +242,3 @@ def test_a_values_agree_with_chianti():
     assert 1 / 3 <= np.median(ratios) <= 3
     # the resonance triplet 130.4 nm, 3P - 3s 3S, to 10 %
     assert A_lib[4, 0] == pytest.approx(A_ref[(4, 0)], rel=0.1)
-
-
-def test_tables_rebuild_from_the_reference_data(tmp_path):
-    assert_import_reproduces(tmp_path, "import_o_i.py", "o_i", ["f_KK.tsv", "f_vs_T_KK.tsv", "sigma_vs_nu_K.tsv"],
-                             shared_folder("o_i"))

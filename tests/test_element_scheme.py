@@ -1,7 +1,4 @@
-"""The scheme every ion submodule of plovis.element follows.
-
-Ions whose tables have not been generated and registered yet are skipped.
-"""
+"""The scheme every ion submodule of plovis.element follows."""
 
 import math
 import os
@@ -11,7 +8,7 @@ import numpy as np
 import pytest
 
 import plovis
-from helpers import cooling_source, user_doc
+from helpers import source_dir, user_doc
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 NIST = "https://physics.nist.gov/PhysRefData/ASD/levels_form.html"
@@ -39,7 +36,7 @@ IONS = {
     "o_i": ("O I", 51, "data", True, (0.0, 8.0, 16.0, 13.618055, 0.000537032)),
     "o_ii": ("O II", 1, "empty", True, (1.0, 8.0, 16.0, 35.12112, 0.000537032)),
 }
-SINGLE = [ion for ion, spec in IONS.items() if spec[1] == 1]
+SINGLE = [ion for ion, record in IONS.items() if record[1] == 1]
 NESTED = {"h_i": ("oscillator_strengths_doppler", "oscillator_strengths_stark")}
 CONSTANT_DOCS = {
     "i": "State of ionization in 1.",
@@ -126,10 +123,9 @@ def grid():
 
 
 def ion_module(ion):
-    """The ion's submodule; skipped until its registration exists."""
-    module = getattr(plovis.element, ion)
-    if not hasattr(module, "STRUCTURE"):
-        pytest.skip(f"{ion} is not registered yet")
+    """The ion's submodule; every ion of ORDER must be registered with its tables."""
+    module = getattr(plovis.element, ion, None)
+    assert module is not None and hasattr(module, "STRUCTURE"), f"{ion} is not registered"
     return module
 
 
@@ -310,8 +306,6 @@ def test_cooling_telling_values(ion):
         assert (np.diff(Lambda) > 0).all()
 
 
-
-
 ELEMENT_FILES = {"h": "hydrogen", "c": "carbon", "n": "nitrogen", "o": "oxygen", "mg": "magnesium", "fe": "iron"}
 
 
@@ -319,7 +313,7 @@ ELEMENT_FILES = {"h": "hydrogen", "c": "carbon", "n": "nitrogen", "o": "oxygen",
 def test_cooling_equals_the_source_table(ion):
     module = ion_module(ion)
     element, stage = ion.split("_")
-    path = os.path.join(cooling_source(), f"gnat_ferland_2012_{ELEMENT_FILES[element]}.txt")
+    path = os.path.join(source_dir("cooling"), f"gnat_ferland_2012_{ELEMENT_FILES[element]}.txt")
     rows = []
     with open(path) as f:
         for line in f:

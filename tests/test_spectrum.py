@@ -5,7 +5,7 @@ import pytest
 import scipy.constants as sc
 
 import plovis
-from helpers import user_doc
+from helpers import source_dir, user_doc
 
 S = plovis.spectrum
 
@@ -420,15 +420,7 @@ R_HD189733 = 0.805  # solar radii, Boyajian et al. 2015
 
 
 def spectra_source():
-    import os
-
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    for src in (os.environ.get("PLOVIS_SPECTRA_SOURCE", ""),
-                os.path.join(root, "..", "shared", "data", "spectra"),
-                os.path.join(root, "..", "..", "shared", "data", "spectra")):
-        if src and os.path.isdir(src):
-            return src
-    pytest.skip("the reference spectra are not at hand")
+    return source_dir("spectra")
 
 
 @pytest.fixture(scope="module")
@@ -572,28 +564,6 @@ def test_photoexcitation_rates_are_finite(name):
 # The committed tables are what the import script builds from its sources.
 
 
-def test_import_reproduces_the_committed_tables(tmp_path):
-    import filecmp
-    import os
-    import sys
-
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    for src in (os.environ.get("PLOVIS_SPECTRA_SOURCE", ""),
-                os.path.join(root, "..", "shared", "data", "spectra"),
-                os.path.join(root, "..", "..", "shared", "data", "spectra")):
-        if src and os.path.isdir(src):
-            break
-    else:
-        pytest.skip("the reference spectra are not at hand")
-    sys.path.insert(0, root)
-    from tools import import_spectra
-
-    assert import_spectra.main(["import_spectra.py", src, str(tmp_path)]) == 0
-    for name in ORDER:
-        assert filecmp.cmp(tmp_path / f"{name}.tsv", os.path.join(root, "data", "spectra", f"{name}.tsv"),
-                           shallow=False), name
-
-
 @pytest.mark.parametrize("text, message", [
     ("lambda\tflux\n1.0\t2.0\n", "columns"),
     ("lambda\tE_q\n1.0\t-2.0\n", "negative"),
@@ -602,10 +572,6 @@ def test_import_reproduces_the_committed_tables(tmp_path):
     ("lambda\tE_q\n", "at least one column"),
 ])
 def test_generator_refuses_faulty_tables(tmp_path, text, message):
-    import os
-    import sys
-
-    sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     from tools.gendata import emit, spectrum
 
     (tmp_path / "data" / "spectra").mkdir(parents=True)

@@ -35,7 +35,9 @@ Models and references
   Structure and Spectra, ch. 14) are in `ls_multiplet_factor`,
   `ls_level_factor`, `coulomb_f`.
 - Kramers (1923) semi-classical oscillator strength with Gaunt factor 1 and
-  effective quantum numbers (`kramers_f`).
+  effective quantum numbers (`kramers_f`); between terms of nearly equal n*,
+  where it diverges, it is bounded by the close-n* limit of the Coulomb
+  approximation (`coulomb_close_f`).
 - Exact non-relativistic hydrogenic oscillator strengths n -> n', from the
   radial integrals of Gordon (1929), Ann. Phys. 394, 1031, as written in
   Bethe & Salpeter (1957), Quantum Mechanics of One- and Two-Electron Atoms,
@@ -68,37 +70,11 @@ from scipy.integrate import simpson
 from scipy.interpolate import CubicSpline
 from scipy.special import exp1, expn
 
-RYDBERG_EV = 13.605693
-PLANCK_EV_S = 4.135667696e-15
-BOLTZMANN_EV_K = 8.617333262e-5
-# Frequency of one Rydberg, as used by the Opacity Project tables.
-RYDBERG_HZ = 3.28978e15
+from .constants import (BOHR_RADIUS_CM, BOLTZMANN_ERG_K, BOLTZMANN_EV_K, ELECTRON_MASS_G,  # noqa: F401
+                        KRAMERS_SIGMA_CM2, PLANCK_EV_S, Q_UPSILON, RYDBERG_EV, RYDBERG_HZ)
 
 ORBITAL_L = {"S": 0, "P": 1, "D": 2, "F": 3, "G": 4, "H": 5, "I": 6, "K": 7}
 ORBITAL_l = {"s": 0, "p": 1, "d": 2, "f": 3, "g": 4, "h": 5, "i": 6, "k": 7}
-
-
-def round_sig(x: float, digits: int = 3) -> float:
-    """Round ``x`` to ``digits`` significant digits (0 stays 0)."""
-    if x == 0 or not math.isfinite(x):
-        return x
-    return float(f"{x:.{digits - 1}e}")
-
-
-def fmt(x: float, digits: int = 3) -> str:
-    """Shortest decimal text of ``x`` rounded to ``digits`` significant digits."""
-    return repr(round_sig(x, digits))
-
-
-def sci(x: float, digits: int = 6) -> str:
-    """``x`` in exponent notation with ``digits`` significant digits, trailing
-    zeros dropped ("2.76836e15", "1.2e-17", "0.0")."""
-    if x == 0:
-        return "0.0"
-    mant, exp = f"{x:.{digits - 1}e}".split("e")
-    if "." in mant:
-        mant = mant.rstrip("0").rstrip(".")
-    return f"{mant}e{int(exp)}"
 
 
 # --------------------------------------------------------------------------
@@ -298,6 +274,18 @@ def kramers_f(nstar_i: float, nstar_j: float) -> float:
     return 32.0 / (3.0 * math.pi * math.sqrt(3.0)) / (nstar_i**5 * nstar_j**3) / x**3
 
 
+def coulomb_close_f(dE: float, nstar_i: float, nstar_j: float, l_i: int, l_j: int) -> float:
+    """Coulomb-approximation oscillator strength in the limit of close effective
+    quantum numbers: f = (dE / 3 Ry) l> / (2 l_i + 1) sigma^2, with the
+    hydrogenic radial integral of equal n, sigma = (3/2) n sqrt(n^2 - l>^2),
+    taken at n = sqrt(n_i n_j) (Bates & Damgaard 1949). Kramers' value diverges
+    as the two n* approach each other; this one stays finite and bounds it."""
+    lg = max(l_i, l_j)
+    n = math.sqrt(nstar_i * nstar_j)
+    s2 = 2.25 * n * n * max(n * n - lg * lg, 0.25)
+    return dE / (3.0 * RYDBERG_EV) * lg / (2 * l_i + 1) * s2
+
+
 @lru_cache(maxsize=None)
 def hydrogen_radial_integral(n: int, l: int, n2: int, l2: int) -> float:
     """Exact hydrogenic radial integral |<n l| r |n2 l2>| in a0, l2 = l -+ 1.
@@ -386,6 +374,18 @@ def van_regemorter_upsilon(dE: float, g_i: float, f_ij: float, T: float, ion: bo
     return 8.0 * math.pi / math.sqrt(3.0) * (RYDBERG_EV / dE) * g_i * f_ij * g_bar
 
 
+def van_regemorter_upsilons(dE: float, g_i: float, f_ij: float, T, ion: bool) -> np.ndarray:
+    """`van_regemorter_upsilon` at each temperature of T (K)."""
+    return np.array([van_regemorter_upsilon(dE, g_i, f_ij, t, ion) for t in T])
+
+
+def upsilon_from_rate(q: float, g_i: float, dE: float, T: float) -> float:
+    """Effective collision strength of an excitation rate coefficient q (cm3 s-1)
+    from a lower term of weight g_i across dE (eV) at T (K), the inverse of
+    q = Q_UPSILON Upsilon / (g_i sqrt T) exp(-dE / kT)."""
+    return q * g_i * math.sqrt(T) * math.exp(dE / (BOLTZMANN_EV_K * T)) / Q_UPSILON
+
+
 def johnson_f(n: int, n2: int) -> float:
     """Oscillator strength n -> n2 of hydrogen as fitted by Johnson (1972), eq. 9."""
     x = 1.0 - (n / n2) ** 2
@@ -422,19 +422,19 @@ def johnson_rate(n: int, n2: int, T: float) -> float:
     bracket = (A * ((1.0 / y + 0.5) * exp1(y) - (1.0 / z + 0.5) * exp1(z))
                + (B - A * math.log(2.0 * n**2 / x)) * (expn(2, y) / y - expn(2, z) / z))
     # sqrt(8 k T / (pi m_e)) in cm s-1 and pi a0^2 in cm2
-    v_mean = math.sqrt(8.0 * 1.380649e-16 * T / (math.pi * 9.1093837015e-28))
-    pi_a02 = math.pi * 0.529177210903e-8**2
+    v_mean = math.sqrt(8.0 * BOLTZMANN_ERG_K * T / (math.pi * ELECTRON_MASS_G))
+    pi_a02 = math.pi * BOHR_RADIUS_CM**2
     return float(v_mean * pi_a02 * y * y * (2.0 * n**2 / x) * bracket)
 
 
 def johnson_upsilon(n: int, n2: int, T: float) -> float:
     """Effective collision strength of hydrogen n -> n2 from `johnson_rate`.
 
-    Upsilon = q sqrt(T) g_n exp(dE/kT) / 8.629e-6, with g_n = 2 n^2.
+    Upsilon = q sqrt(T) g_n exp(dE/kT) / Q_UPSILON, with g_n = 2 n^2.
     """
     dE = RYDBERG_EV * (1.0 / n**2 - 1.0 / n2**2)
     y = dE / (BOLTZMANN_EV_K * T)
-    return johnson_rate(n, n2, T) * math.sqrt(T) * 2.0 * n**2 * math.exp(y) / 8.629e-6
+    return johnson_rate(n, n2, T) * math.sqrt(T) * 2.0 * n**2 * math.exp(y) / Q_UPSILON
 
 
 # --------------------------------------------------------------------------
@@ -443,7 +443,7 @@ def johnson_upsilon(n: int, n2: int, T: float) -> float:
 
 def kramers_sigma_threshold(nstar: float, zeta: float = 1.0) -> float:
     """Threshold cross section of the hydrogenic Kramers law, 7.91e-18 cm2 n* / zeta^2."""
-    return 7.91e-18 * nstar / zeta**2
+    return KRAMERS_SIGMA_CM2 * nstar / zeta**2
 
 
 def kramers_sigma(nu, nu_th: float, nstar: float, zeta: float = 1.0):

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generates the built-in data headers from the tables under data/.
 
-    python tools/gen_data.py [OUT_ROOT] [--data DATA_DIR]
+    python -m tools.gen_data [OUT_ROOT] [--data DATA_DIR]
 
 OUT_ROOT defaults to the repository's include/plovis: the ion headers go to
 OUT_ROOT/element/<ion>.hpp (and the umbrella OUT_ROOT/element.hpp), the
@@ -13,12 +13,9 @@ text changes. Each generator module of tools/gendata offers
 import argparse
 import importlib.util
 import os
-import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, ROOT)
-
-from tools.gendata import element  # noqa: E402
+from .gendata import element
+from .paths import DATA, ROOT
 
 
 def generators():
@@ -41,7 +38,7 @@ def generate(out_root, data_dir):
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("out_root", nargs="?", default=os.path.join(ROOT, "include", "plovis"))
-    parser.add_argument("--data", default=os.path.join(ROOT, "data"))
+    parser.add_argument("--data", default=DATA)
     args = parser.parse_args(argv)
     produced = generate(args.out_root, args.data)
     for path, written in sorted(produced.items()):

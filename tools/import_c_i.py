@@ -1,9 +1,10 @@
 """Build the C I tables of data/c_i from CHIANTI, TOPbase and the standard models.
 
-Usage: python tools/import_c_i.py SOURCE_DIR [OUT_DIR]
+Usage: python -m tools.import_c_i [--source DIR] [--data DIR]
 
-SOURCE_DIR holds chianti_c_1.elvlc, chianti_c_1.wgfa, chianti_c_1.scups and
-topbase_c_1_phot.dat; OUT_DIR defaults to data/c_i. What comes from where is
+The source folder (default data/sources/c_i) holds chianti_c_1.elvlc,
+chianti_c_1.wgfa, chianti_c_1.scups and topbase_c_1_phot.dat; the tables go
+to c_i/ of the data tree (default data/). What comes from where is
 listed in data/README.md; in short:
 
 - terms.tsv: listed energies; CHIANTI observed energies of the other levels of
@@ -25,13 +26,20 @@ import collections
 import math
 import os
 import re
-import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import atomic_models as am  # noqa: E402
+import numpy as np
+
+from . import atomic_models as am
+from .burgess_tully import descale
+from .constants import HC_EV_CM
+from .literals import sig
+from .model_rules import WeakPairs, candidate_f
+from .paths import arguments
+from .readers import topbase
+from .readers.chianti import dipole_gf, read_elvlc as chianti_levels, read_scups
+from .tables import write
 
 I_CI = 11.2601823623863
-CM_TO_EV = 1.23984197596064e-4  # hc in eV cm
 
 NAMES = [
     "LS_He_2s2_2p2_3P0", "LS_He_2s2_2p2_3P1", "LS_He_2s2_2p2_3P2", "LS_He_2s2_2p2_1D2",
@@ -129,83 +137,7 @@ def weight(k):
 
 def read_elvlc(path):
     """Level -> (observed, theoretical) energy in cm-1."""
-    out = {}
-    with open(path) as fh:
-        for line in fh:
-            if line.strip() == "-1":
-                break
-            p = line.split()
-            out[int(p[0])] = (float(p[-2]), float(p[-1]))
-    return out
-
-
-def read_wgfa(path):
-    """(lower, upper) level -> gf of the electric-dipole lines (gf > 0)."""
-    out = {}
-    with open(path) as fh:
-        for line in fh:
-            if line.strip() == "-1":
-                break
-            lo, up, gf = int(line[0:5]), int(line[5:10]), float(line[25:40])
-            if gf > 0:
-                out[(lo, up)] = out.get((lo, up), 0.0) + gf
-    return out
-
-
-def read_scups(path):
-    """(l1, l2) -> (dE in Ry, type, C, x list, y list)."""
-    out = {}
-    with open(path) as fh:
-        lines = fh.read().splitlines()
-    i = 0
-    while i < len(lines):
-        p = lines[i].split()
-        if not p or p[0] == "-1":
-            break
-        l1, l2, dE, typ, C = int(p[0]), int(p[1]), float(p[2]), int(p[6]), float(p[7])
-        x = [float(v) for v in lines[i + 1].split()]
-        y = [float(v) for v in lines[i + 2].split()]
-        out[(l1, l2)] = (dE, typ, C, x, y)
-        i += 3
-    return out
-
-
-def descale_upsilon(T, dE, typ, C, x, y):
-    """Effective collision strength at temperature T (K) from Burgess & Tully
-    (1992) scaled values: the scaled temperature of T for the transition type,
-    a shape-preserving cubic (Fritsch & Carlson 1980) through the nodes (x, y),
-    then the type's descaling. dE is the transition energy in Ry
-    (kT/dE = T / 157887.5 K / dE). CHIANTI's natural spline would undershoot
-    to negative values between steep nodes of weak transitions."""
-    from scipy.interpolate import PchipInterpolator
-    kt = T / 157887.5 / dE
-    if typ in (1, 4):
-        xs = 1.0 - math.log(C) / math.log(kt + C)
-    elif typ in (2, 3):
-        xs = kt / (kt + C)
-    else:
-        raise SystemExit(f"unexpected scaling type {typ}")
-    ys = float(PchipInterpolator(x, y)(xs))
-    if typ == 1:
-        return ys * math.log(kt + math.e)
-    if typ == 3:
-        return ys / (kt + 1.0)
-    if typ == 4:
-        return ys * math.log(kt + C)
-    return ys
-
-
-def read_topbase(path):
-    """List of (level, threshold eV, [(E eV, sigma cm2), ...]) in file order."""
-    blocks = []
-    with open(path) as fh:
-        for line in fh:
-            p = line.split()
-            if p[0] == "PhotMacS":
-                blocks.append((int(p[3]), float(p[5]), []))
-            elif p[0] == "PhotMac":
-                blocks[-1][2].append((float(p[1]), float(p[2]), p[1]))
-    return blocks
+    return {lv.index: (lv.E_obs, lv.E_theory) for lv in chianti_levels(path)}
 
 
 # --------------------------------------------------------------------------
@@ -235,7 +167,7 @@ def energies(elvlc):
         obs, theo = elvlc[lev]
         if lev == 39:
             obs = theo
-        E[k], src[k] = obs * CM_TO_EV, "CHIANTI"
+        E[k], src[k] = obs * HC_EV_CM, "CHIANTI"
 
     def key(p, J):
         return (p["l"], p["S2"], p["L"], p["odd"], J)
@@ -275,7 +207,7 @@ def energies(elvlc):
 
 
 def energy_text(E, src):
-    return [E_GIVEN[k] if s == "given" else repr(float(f"{E[k]:.15g}")) for k, s in enumerate(src)]
+    return [E_GIVEN[k] if s == "given" else sig(E[k], 15) for k, s in enumerate(src)]
 
 
 # --------------------------------------------------------------------------
@@ -293,6 +225,13 @@ GRID_B_PAIRS = sorted(
     + [(i, j) for i in TRIPLET_LOW for j in TRIPLET_UP]
     + [(i, j) for i in (14, 36, 37) for j in (52, 54)]
     + [(i, j) for i in (29, 35, 36, 37) for j in (56, 57)])
+# Listed rows: on grid A (CHIANTI pairs, the node values of the file to three digits)
+# and on grid B; they stand as given.
+UPSILON_GIVEN_A = {
+    (0, 1): ["0.0357", "0.17", "0.319", "0.424", "0.473", "0.488", "0.495", "0.5", "0.506", "0.488", "0.4"],
+    (36, 37): ["0.287", "0.758", "1.2", "1.48", "1.56", "1.53", "1.48", "1.42", "1.21", "0.976", "0.692"],
+    (8, 14): ["4.62", "10.2", "16.5", "26.2", "43", "58.3", "72.4", "85.4", "139", "212", "340"],
+}
 UPSILON_GIVEN = {
     (0, 39): ["1.68e-14", "6.24e-09", "6.37e-06", "0.000248", "0.00154", "0.00394", "0.00772",
               "0.0127", "0.0175", "0.0189", "0.0155"],
@@ -305,22 +244,12 @@ UPSILON_POINT_GIVEN = {((0, 42), 0): "8.23e-15"}
 def chianti_upsilon(scups):
     """Term pairs among k <= 37 -> 11 collision strengths on grid A (CHIANTI sums)."""
     out = {}
-    for (l1, l2), (dE, typ, C, x, y) in scups.items():
+    for l1, l2, dE, _, _, typ, C, x, y in scups:
         i, j = LEVEL_TO_K[l1], LEVEL_TO_K[l2]
         if i == j:
             continue
         i, j = min(i, j), max(i, j)
-        vals = []
-        for T, yv in zip(GRID_A, y[1:12]):
-            kt = T / 157887.5 / dE
-            if typ == 1:
-                vals.append(yv * math.log(kt + math.e))
-            elif typ == 2:
-                vals.append(yv)
-            elif typ == 4:
-                vals.append(yv * math.log(kt + C))
-            else:
-                raise SystemExit(f"unexpected scaling type {typ}")
+        vals = descale(dE, typ, C, x, y, GRID_A)
         acc = out.setdefault((i, j), [0.0] * 11)
         for n, v in enumerate(vals):
             acc[n] += v
@@ -488,25 +417,12 @@ def weak_kind(i, j):
     return "two" if two_electron(i, j) else "spin"
 
 
-def spin_ratio(E):
-    """Median listed / allowed-pair model over the listed intercombination pairs."""
-    return am.weak_pair_ratio([float(F_GIVEN[p]) for p in F_SPIN_LISTED],
-                              [kramers_share_f(*p, E) for p in F_SPIN_LISTED])
-
-
-def weak_ratios(E):
-    """Ratio per kind (`atomic_models.weak_pair_ratios`): the stored value for
-    intercombination pairs, checked against the listed pairs; for two-electron
-    jumps, which this ion does not list, the median over the ions that do."""
-    return am.weak_pair_ratios("c_i", spin_ratio(E))
-
-
-def weak_f(i, j, E, ratios):
-    """Weak-pair value: Kramers (times the upper level share) times the ion's
-    ratio of its kind, at most 10 times the largest listed value of that kind."""
-    kind = weak_kind(i, j)
-    cap = max(float(F_GIVEN[p]) for p in F_SPIN_LISTED) if kind == "spin" else None
-    return am.weak_pair_f(kramers_share_f(i, j, E), ratios[kind], cap)
+def weak_pairs(E):
+    """The weak-pair rule (`model_rules.WeakPairs`): Kramers times the upper
+    level share, times the ratio of the pair's kind, checked against the listed
+    intercombination pairs."""
+    return WeakPairs("c_i", {p: float(F_GIVEN[p]) for p in F_SPIN_LISTED},
+                     lambda i, j: kramers_share_f(i, j, E), weak_kind)
 
 
 def oscillator_strengths(E, chianti):
@@ -516,7 +432,7 @@ def oscillator_strengths(E, chianti):
     first the pairs of the LS electric-dipole rules, then (second tier) the
     other parity-changing, J-allowed pairs. Values: listed, else CHIANTI, else
     the model: Coulomb approximation or Kramers for LS-allowed pairs, the
-    weak-pair value (`weak_f`) for the others. The pair set is the
+    weak-pair value (`weak_pairs`) for the others. The pair set is the
     selection of largest total model strength (tier first, then log f) that
     meets the counts of set entries per row, below/above term 37 and 58, the
     number shared with the collision table, and at least one entry in every
@@ -526,7 +442,7 @@ def oscillator_strengths(E, chianti):
     from scipy.optimize import LinearConstraint, milp
 
     collision = set((i, j) for i in range(38) for j in range(i + 1, 38)) | set(GRID_B_PAIRS)
-    ratios = weak_ratios(E)
+    weak = weak_pairs(E)
     cands = []
     for i in sorted(F_ROWS):
         for j in sorted(F_COLS):
@@ -541,13 +457,7 @@ def oscillator_strengths(E, chianti):
             tier = 0 if allowed(i, j) else 1 if j_allowed(i, j) else None
             if tier is None:
                 continue
-            if p in chianti:
-                f, src = chianti[p], "CHIANTI"
-            elif tier == 0:
-                f, src = model_f(i, j, E)
-            else:
-                f, src = weak_f(i, j, E, ratios), "Kramers x " + weak_kind(i, j) + " ratio"
-            f = am.round_sig(f)
+            f, src = candidate_f(p, tier, chianti, lambda q: model_f(*q, E), weak, weak_kind)
             cands.append((p, tier, f, src))
     n = len(cands)
     w = np.array([(10.0 if t == 0 else 0.0) + math.log10(f) for _, t, f, _ in cands])
@@ -638,19 +548,9 @@ def model_top_frequency():
     return math.exp(sum(math.log(v) for v in firsts) / len(firsts))
 
 
-def nu_text(E):
-    """Frequency of a photon energy (the decimal text of the table, eV):
-    2.417944e14 s-1 per eV (1 Ry = 13.605693 eV = 3.28978e15 s-1, the scale of
-    the Opacity Project), exact in decimal arithmetic, cut to six digits."""
-    from decimal import ROUND_DOWN, Decimal
-    nu = Decimal(E) * Decimal("2.417944e14")
-    q = Decimal(1).scaleb(nu.adjusted() - 5)
-    return am.sci(float(nu.quantize(q, rounding=ROUND_DOWN)), 6)
-
-
 def topbase_tables(blocks):
     """Term -> list of (nu text, sigma text), descending in frequency."""
-    by_level = {lev: (th, pts) for lev, th, pts in blocks}
+    by_level = {b.level: (b.threshold, b.points) for b in blocks}
     out = {}
     for lev, ks in BLOCK_TO_K.items():
         th, pts = by_level[lev]
@@ -662,7 +562,7 @@ def topbase_tables(blocks):
                     raise SystemExit(f"block {lev}: second point is not 0.0674 eV above the first")
                 del p[1]
                 del texts[1]
-            table = [(nu_text(t), am.sci(s, 3)) for (e, s), t in zip(reversed(p), reversed(texts))]
+            table = [(topbase.frequency_text(t), sig(s, 3, "e")) for (e, s), t in zip(reversed(p), reversed(texts))]
             for nu, sg in TOPBASE_LISTED.get(k, ()):
                 hits = [n for n, (a, b) in enumerate(table)
                         if b == sg and abs(float(a) / float(nu) - 1) < 1e-5]
@@ -704,8 +604,8 @@ def kramers_table(k, E):
     nu_th = float(given[1][0]) if given else am.threshold_frequency(I_CI, E[k])
     nu_top = float(first[0]) if first else model_top_frequency()
     nstar = math.sqrt(am.RYDBERG_EV / (am.PLANCK_EV_S * nu_th))
-    nu, sig = am.kramers_sigma_table(base, nu_top, nu_th, nu_th, nstar)
-    cols = [[am.sci(v, 6), am.sci(s, 3)] for v, s in zip(nu, sig)]
+    nu, sigma = am.kramers_sigma_table(base, nu_top, nu_th, nu_th, nstar)
+    cols = [[sig(v, 6, "e"), sig(s, 3, "e")] for v, s in zip(nu, sigma)]
     if first:
         cols[0] = list(first)
     if given:
@@ -741,7 +641,10 @@ def collision_strengths(scups, E, f_set):
     """Pair -> (11 value texts, grid, source)."""
     out = {}
     for p, vals in chianti_upsilon(scups).items():
-        out[p] = ([am.sci(v, 3) for v in vals], GRID_A, "CHIANTI")
+        if p in UPSILON_GIVEN_A:
+            out[p] = ([sig(float(v), 3, "e") for v in UPSILON_GIVEN_A[p]], GRID_A, "given")
+        else:
+            out[p] = ([sig(v, 3, "e") for v in vals], GRID_A, "CHIANTI")
     f_of = {(i, j): float(f) for i, j, f, _ in f_set}
     for i, j in GRID_B_PAIRS:
         if (i, j) in UPSILON_GIVEN:
@@ -749,7 +652,7 @@ def collision_strengths(scups, E, f_set):
             continue
         if allowed(i, j):
             f = f_of.get((i, j)) or model_f(i, j, E)[0]
-            vals = [am.sci(am.van_regemorter_upsilon(E[j] - E[i], weight(i), f, T, ion=False), 3)
+            vals = [sig(am.van_regemorter_upsilon(E[j] - E[i], weight(i), f, T, ion=False), 3, "e")
                     for T in GRID_B]
             src = "van Regemorter"
         else:
@@ -761,20 +664,13 @@ def collision_strengths(scups, E, f_set):
     return out
 
 
-def write(path, header, rows):
-    with open(path, "w") as fh:
-        fh.write("\t".join(header) + "\n")
-        for r in rows:
-            fh.write("\t".join(str(x) for x in r) + "\n")
-
-
-def main(argv):
-    src = argv[1]
-    out = argv[2] if len(argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "data", "c_i")
+def main(argv=None):
+    args = arguments(__doc__, "c_i", argv)
+    src, out = args.source, os.path.join(args.data, "c_i")
     elvlc = read_elvlc(os.path.join(src, "chianti_c_1.elvlc"))
-    wgfa = read_wgfa(os.path.join(src, "chianti_c_1.wgfa"))
+    wgfa = dipole_gf(os.path.join(src, "chianti_c_1.wgfa"))
     scups = read_scups(os.path.join(src, "chianti_c_1.scups"))
-    blocks = read_topbase(os.path.join(src, "topbase_c_1_phot.dat"))
+    blocks = topbase.read_topbase(os.path.join(src, "topbase_c_1_phot.dat"))
     E, E_src = energies(elvlc)
     write(os.path.join(out, "terms.tsv"), ["name", "E", "g"],
           [(NAMES[k], e, weight(k)) for k, e in enumerate(energy_text(E, E_src))])
@@ -784,9 +680,9 @@ def main(argv):
     write(os.path.join(out, "f_vs_T_KK.tsv"), ["i", "j", "T", "Upsilon"],
           [(i, j, T, v) for (i, j), (vals, grid, _) in sorted(ups.items())
            for T, v in zip(grid, vals)])
-    sig = cross_sections(blocks, E)
+    sigma = cross_sections(blocks, E)
     write(os.path.join(out, "sigma_vs_nu_K.tsv"), ["k", "nu", "sigma"],
-          [(k, nu, s) for k, table in sorted(sig.items()) for nu, s in table])
+          [(k, nu, s) for k, table in sorted(sigma.items()) for nu, s in table])
     summary = collections.Counter()
     summary.update("E " + s for s in E_src)
     summary.update("f " + s for *_, s in f_set)
@@ -796,4 +692,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    main(sys.argv)
+    main()

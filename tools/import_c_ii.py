@@ -1,10 +1,11 @@
 """Build the C II tables of data/c_ii from CHIANTI, TOPbase and the standard models.
 
-Usage: python tools/import_c_ii.py SOURCE_DIR [OUT_DIR]
+Usage: python -m tools.import_c_ii [--source DIR] [--data DIR]
 
-SOURCE_DIR holds chianti_c_2.elvlc, chianti_c_2.wgfa, chianti_c_2_upsilon.dat and
-topbase_c_2_phot.dat;
-OUT_DIR defaults to data/c_ii. Sources per table are listed in data/README.md:
+The source folder (default data/sources/c_ii) holds chianti_c_2.elvlc,
+chianti_c_2.wgfa, chianti_c_2_upsilon.dat and topbase_c_2_phot.dat; the
+tables go to c_ii/ of the data tree (default data/). Sources per table are
+listed in data/README.md:
 
 - terms.tsv: listed energies; CHIANTI observed energies (weighted means over
   the levels of a whole term); quantum-defect energies (zeta = 2) for the
@@ -25,16 +26,19 @@ import collections
 import math
 import os
 import re
-import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import atomic_models as am  # noqa: E402
-from import_c_i import descale_upsilon, nu_text, read_topbase, read_wgfa, write  # noqa: E402
-from models_iron import f_coulomb_close  # noqa: E402
+from . import atomic_models as am
+from .burgess_tully import descale
+from .constants import HC_EV_CM, TOPBASE_HZ_PER_EV
+from .literals import sig
+from .model_rules import WeakPairs, candidate_f
+from .paths import arguments
+from .readers import topbase
+from .readers.chianti import dipole_gf, read_elvlc as chianti_levels, read_macro_upsilon
+from .tables import write
 
 I_CII = 24.3793473419881
 ZETA = 2.0
-CM_TO_EV = 1.23984197596064e-4
 
 NAMES = [
     "LS_He_2s2_2p_2Po", "LS_He_2s_2p2_4P2", "LS_He_2s_2p2_4P4",
@@ -130,7 +134,7 @@ def energies(elvlc):
         if k in E:
             continue
         ws = [(2 * float(lv_j) + 1) for lv_j in (elvlc_j[lv] for lv in levs)]
-        es = [elvlc[lv][0] * CM_TO_EV for lv in levs]
+        es = [elvlc[lv][0] * HC_EV_CM for lv in levs]
         E[k], src[k] = sum(w * e for w, e in zip(ws, es)) / sum(ws), "CHIANTI"
     def series(k):
         p = INFO[k]
@@ -180,13 +184,9 @@ elvlc_j = {}
 def read_levels(path):
     """Level -> (observed cm-1, theoretical cm-1); J of each level in elvlc_j."""
     out = {}
-    with open(path) as fh:
-        for line in fh:
-            if line.strip() == "-1":
-                break
-            p = line.split()
-            out[int(p[0])] = (float(p[-2]), float(p[-1]))
-            elvlc_j[int(p[0])] = float(p[-3])
+    for lv in chianti_levels(path):
+        out[lv.index] = (lv.E_obs, lv.E_theory)
+        elvlc_j[lv.index] = lv.J
     return out
 
 
@@ -359,7 +359,7 @@ def bounded_kramers_f(dE, ns_i, l_i, ns_j, l_j):
     l -> l + 1 of its lower electron."""
     if abs(l_i - l_j) != 1:
         l_j = l_i + 1
-    return min(am.kramers_f(ns_i, ns_j), f_coulomb_close(dE, ns_i, ns_j, l_i, l_j))
+    return min(am.kramers_f(ns_i, ns_j), am.coulomb_close_f(dE, ns_i, ns_j, l_i, l_j))
 
 
 def kramers_share_f(i, j, E):
@@ -382,25 +382,12 @@ def weak_kind(i, j):
     return "two"
 
 
-def spin_ratio(E):
-    """Median listed / allowed-pair model over the listed intercombination pairs."""
-    return am.weak_pair_ratio([float(F_GIVEN[p]) for p in F_SPIN_LISTED],
-                              [kramers_share_f(*p, E) for p in F_SPIN_LISTED])
-
-
-def weak_ratios(E):
-    """Ratio per kind (`atomic_models.weak_pair_ratios`): the stored value for
-    intercombination pairs, checked against the listed pairs; for two-electron
-    jumps, which this ion does not list, the median over the ions that do."""
-    return am.weak_pair_ratios("c_ii", spin_ratio(E))
-
-
-def weak_f(i, j, E, ratios):
-    """Weak-pair value: Kramers (times the upper level share) times the ion's
-    ratio of its kind, at most 10 times the largest listed value of that kind."""
-    kind = weak_kind(i, j)
-    cap = max(float(F_GIVEN[p]) for p in F_SPIN_LISTED) if kind == "spin" else None
-    return am.weak_pair_f(kramers_share_f(i, j, E), ratios[kind], cap)
+def weak_pairs(E):
+    """The weak-pair rule (`model_rules.WeakPairs`): Kramers times the upper
+    level share, times the ratio of the pair's kind, checked against the listed
+    intercombination pairs."""
+    return WeakPairs("c_ii", {p: float(F_GIVEN[p]) for p in F_SPIN_LISTED},
+                     lambda i, j: kramers_share_f(i, j, E), weak_kind)
 
 
 def oscillator_strengths(E, chianti):
@@ -408,12 +395,12 @@ def oscillator_strengths(E, chianti):
     mixed-integer programme of largest model strength (LS pairs first) with
     612 entries, lower terms 0-67 and upper terms 4-76 (each end used).
     Values: listed, else CHIANTI, else Coulomb approximation or Kramers for
-    the LS electric-dipole pairs and the weak-pair value (`weak_f`) for the
+    the LS electric-dipole pairs and the weak-pair value (`weak_pairs`) for the
     others."""
     import numpy as np
     from scipy.optimize import Bounds, LinearConstraint, milp
 
-    ratios = weak_ratios(E)
+    weak = weak_pairs(E)
     cands = []
     for i in range(68):
         for j in range(max(i + 1, 4), 77):
@@ -426,13 +413,7 @@ def oscillator_strengths(E, chianti):
             tier = 0 if is_dipole(i, j) else 1 if (j_allowed(i, j) or i == 0) else None
             if tier is None:
                 continue
-            if p in chianti:
-                f, src = chianti[p], "CHIANTI"
-            elif tier == 0:
-                f, src = model_f(i, j, E)
-            else:
-                f, src = weak_f(i, j, E, ratios), "Kramers x " + weak_kind(i, j) + " ratio"
-            f = am.round_sig(f)
+            f, src = candidate_f(p, tier, chianti, lambda q: model_f(*q, E), weak, weak_kind)
             cands.append((p, tier, f, src))
     n = len(cands)
     P = [c[0] for c in cands]
@@ -459,30 +440,12 @@ UPSILON_GIVEN = {
 UPSILON_MISSING = {(5, 10), (8, 10), (10, 13)}
 
 
-def read_upsilon(path):
-    """(lower, upper) CHIANTI level -> (dE in Ry, type, C, x list, y list) of the
-    Burgess & Tully scaled effective collision strengths."""
-    out = {}
-    with open(path) as fh:
-        lines = fh.read().splitlines()
-    for n, line in enumerate(lines):
-        p = line.split()
-        if p and p[0] == "CSTREN":
-            x = [float(v) for v in lines[n + 1].split()[1:]]
-            y = [float(v) for v in lines[n + 2].split()[1:]]
-            if not (lines[n + 1].startswith("SCT") and lines[n + 2].startswith("SCUPS")
-                    and len(x) == len(y) == int(p[17])):
-                raise SystemExit(f"malformed transition at line {n + 1}")
-            out[(int(p[10]), int(p[11]))] = (float(p[14]), int(p[18]), float(p[19]), x, y)
-    return out
-
-
 def chianti_upsilon(ups):
     """Term pair -> (11 collision strengths on GRID, level pairs given, level
     pairs of the term pair): CHIANTI values summed over the level pairs the file
     gives (it holds the pairs with a radiative line)."""
     out = {}
-    for (lo, up), (dE, typ, C, x, y) in ups.items():
+    for lo, up, dE, _, _, typ, C, x, y in ups:
         if lo not in LEVEL_TO_K or up not in LEVEL_TO_K:
             continue
         i, j = sorted((LEVEL_TO_K[lo], LEVEL_TO_K[up]))
@@ -490,8 +453,8 @@ def chianti_upsilon(ups):
             continue
         vals, n, _ = out.setdefault((i, j), ([0.0] * 11, [0],
                                             len(TERM_LEVELS[i]) * len(TERM_LEVELS[j])))
-        for t, T in enumerate(GRID):
-            vals[t] += descale_upsilon(T, dE, typ, C, x, y)
+        for t, v in enumerate(descale(dE, typ, C, x, y, GRID)):
+            vals[t] += v
         n[0] += 1
     return {p: (v, n[0], total) for p, (v, n, total) in out.items()}
 
@@ -511,10 +474,10 @@ def collision_strengths(E, f_set, chianti, ups):
             elif (i, j) in published:
                 vals, n, total = published[(i, j)]
                 src = "CHIANTI" if n == total else f"CHIANTI ({n} of {total} level pairs)"
-                out[(i, j)] = ([am.sci(v, 3) for v in vals], src)
+                out[(i, j)] = ([sig(v, 3, "e") for v in vals], src)
             elif is_dipole(i, j):
                 f = f_of.get((i, j)) or chianti.get((i, j)) or model_f(i, j, E)[0]
-                out[(i, j)] = ([am.sci(am.van_regemorter_upsilon(E[j] - E[i], weight(i), f, T, ion=True), 3)
+                out[(i, j)] = ([sig(am.van_regemorter_upsilon(E[j] - E[i], weight(i), f, T, ion=True), 3, "e")
                                 for T in GRID], "van Regemorter")
             else:
                 out[(i, j)] = (["1.0"] * 11, "forbidden: 1.0")
@@ -544,7 +507,7 @@ EXTRA = {10: 2}
 
 
 def nu_of_eV(E):
-    return E * 2.417944e14
+    return E * TOPBASE_HZ_PER_EV
 
 
 def cross_sections(blocks):
@@ -555,11 +518,11 @@ def cross_sections(blocks):
     the block's TOPbase threshold energy (evenly in log frequency), with the
     Kramers law continued from the block's lowest point.
     """
-    by_level = {lev: (th, pts) for lev, th, pts in blocks}
+    by_level = {b.level: (b.threshold, b.points) for b in blocks}
     base = {}
     for lev, ks in BLOCK_TO_K.items():
         th, pts = by_level[lev]
-        table = [(nu_text(t), am.sci(s, 3)) for e, s, t in reversed(pts)]
+        table = [(topbase.frequency_text(t), sig(s, 3, "e")) for e, s, t in reversed(pts)]
         if ks[0] in FIRST_NU_LISTED:
             table[0] = (FIRST_NU_LISTED[ks[0]], table[0][1])
         base[ks[0]] = (th, table)
@@ -576,8 +539,8 @@ def cross_sections(blocks):
                 raise SystemExit(f"term {k0}: block does not start above its threshold")
             for m in range(1, n + 1):
                 nu = nu_low * (nu_th / nu_low) ** (m / n)
-                text = LAST_NU_LISTED[k0] if (k0 in LAST_NU_LISTED and m == n) else am.sci(nu, 6)
-                t.append((text, am.sci(s_low * (nu_low / nu) ** 3, 3)))
+                text = LAST_NU_LISTED[k0] if (k0 in LAST_NU_LISTED and m == n) else sig(nu, 6, "e")
+                t.append((text, sig(s_low * (nu_low / nu) ** 3, 3, "e")))
         for k in BLOCK_TO_K_INV[k0]:
             out[k] = list(t)
     for k, src in LAST_FROM_FIRST_OF.items():
@@ -588,26 +551,26 @@ def cross_sections(blocks):
 BLOCK_TO_K_INV = {ks[0]: ks for ks in BLOCK_TO_K.values()}
 
 
-def main(argv):
-    src = argv[1]
-    out = argv[2] if len(argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "data", "c_ii")
+def main(argv=None):
+    args = arguments(__doc__, "c_ii", argv)
+    src, out = args.source, os.path.join(args.data, "c_ii")
     levels = read_levels(os.path.join(src, "chianti_c_2.elvlc"))
-    chianti = chianti_f(read_wgfa(os.path.join(src, "chianti_c_2.wgfa")))
-    blocks = read_topbase(os.path.join(src, "topbase_c_2_phot.dat"))
+    chianti = chianti_f(dipole_gf(os.path.join(src, "chianti_c_2.wgfa")))
+    blocks = topbase.read_topbase(os.path.join(src, "topbase_c_2_phot.dat"))
     E, E_src = energies(levels)
     set_core_limit(blocks, E)
-    E_text = [E_GIVEN[k] if s == "given" else repr(float(f"{E[k]:.15g}")) for k, s in enumerate(E_src)]
+    E_text = [E_GIVEN[k] if s == "given" else sig(E[k], 15) for k, s in enumerate(E_src)]
     write(os.path.join(out, "terms.tsv"), ["name", "E", "g"],
           [(NAMES[k], E_text[k], G_K[k]) for k in range(77)])
     f_set = oscillator_strengths(E, chianti)
     write(os.path.join(out, "f_KK.tsv"), ["i", "j", "f"], [(i, j, f) for i, j, f, _ in f_set])
     ups = collision_strengths(E, f_set, chianti,
-                              read_upsilon(os.path.join(src, "chianti_c_2_upsilon.dat")))
+                              read_macro_upsilon(os.path.join(src, "chianti_c_2_upsilon.dat")))
     write(os.path.join(out, "f_vs_T_KK.tsv"), ["i", "j", "T", "Upsilon"],
           [(i, j, T, v) for (i, j), (vals, _) in sorted(ups.items()) for T, v in zip(GRID, vals)])
-    sig = cross_sections(blocks)
+    sigma = cross_sections(blocks)
     write(os.path.join(out, "sigma_vs_nu_K.tsv"), ["k", "nu", "sigma"],
-          [(k, nu, s) for k, table in sorted(sig.items()) for nu, s in table])
+          [(k, nu, s) for k, table in sorted(sigma.items()) for nu, s in table])
     summary = collections.Counter()
     summary.update("E " + s for s in E_src)
     summary.update("f " + s for *_, s in f_set)
@@ -617,4 +580,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    main(sys.argv)
+    main()

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Imports the ion-by-ion cooling efficiencies of Gnat & Ferland (2012).
 
-    python tools/import_cooling.py SOURCE_DIR [--data DATA_DIR]
+    python -m tools.import_cooling [--source DIR] [--data DIR]
 
-SOURCE_DIR holds gnat_ferland_2012_<element>.txt (the tables of Gnat &
+The source folder (default data/sources/cooling) holds gnat_ferland_2012_<element>.txt (the tables of Gnat &
 Ferland 2012, ApJS 199, 20, unchanged): column 1 the temperature in K, then
 one column per ionisation stage from the neutral atom up. Writes the shared
 temperature grid to data/grid/T_cooling.tsv and, for every ion, the column of
@@ -11,13 +11,13 @@ its stage to data/<ion>/Lambda_vs_T.tsv. The efficiencies are copied as text;
 the temperatures are written as the integers they stand for.
 """
 
-import argparse
 import os
-import re
 import sys
 from decimal import Decimal
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from .paths import arguments
+from .readers.gnat_ferland import read_source
+from .tables import write
 
 ELEMENTS = {"h": ("hydrogen", "H"), "c": ("carbon", "C"), "n": ("nitrogen", "N"),
             "o": ("oxygen", "O"), "mg": ("magnesium", "Mg"), "fe": ("iron", "Fe")}
@@ -31,20 +31,6 @@ def stage_label(symbol, stage):
     return f"{symbol}{{0}}" if stage == 0 else f"{symbol}{{+}}" if stage == 1 else f"{symbol}{{{stage}+}}"
 
 
-def read_source(path):
-    """Column labels (by 1-based column) and the rows of text fields of one source file."""
-    labels, rows = {}, []
-    label = re.compile(r"^\s*\d+-\s*\d+\s+\S+\s+\S+\s+(\S+)\s+.*\(column (\d+)\)\s*$")
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            m = label.match(line)
-            if m:
-                labels[int(m.group(2))] = m.group(1)
-            elif re.match(r"^\d\.\d\de[+-]\d\d ", line):
-                rows.append(line.split())
-    return labels, rows
-
-
 def integer_text(text):
     value = Decimal(text)
     if value != value.to_integral_value():
@@ -52,21 +38,12 @@ def integer_text(text):
     return str(int(value))
 
 
-def write(path, comments, column, values):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        for line in comments:
-            f.write(f"# {line}\n")
-        f.write(column + "\n")
-        for v in values:
-            f.write(v + "\n")
+def write_column(path, comments, column, values):
+    write(path, [column], [(v,) for v in values], comments)
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("source")
-    parser.add_argument("--data", default=os.path.join(ROOT, "data"))
-    args = parser.parse_args(argv)
+    args = arguments(__doc__, "cooling", argv)
 
     sources = {}
     grid = None
@@ -83,7 +60,7 @@ def main(argv=None):
             sys.exit(f"{file}: temperatures differ from the other tables")
         sources[key] = (file, symbol, labels, rows)
 
-    write(os.path.join(args.data, "grid", "T_cooling.tsv"),
+    write_column(os.path.join(args.data, "grid", "T_cooling.tsv"),
           [f"Temperature grid in K of {CITATION}.",
            "Shared by every Lambda_vs_T; imported by tools/import_cooling.py."],
           "T", grid)
@@ -94,7 +71,7 @@ def main(argv=None):
         column = stage + 2  # 1-based: column 1 is the temperature
         if labels.get(column) != stage_label(symbol, stage):
             sys.exit(f"{file}: column {column} is {labels.get(column)}, expected {stage_label(symbol, stage)}")
-        write(os.path.join(args.data, ion, "Lambda_vs_T.tsv"),
+        write_column(os.path.join(args.data, ion, "Lambda_vs_T.tsv"),
               [f"Cooling efficiency in erg s-1 cm3 of {stage_label(symbol, stage)}, one value per",
                f"temperature of grid/T_cooling.tsv: column {column} of {file},",
                f"{CITATION}. Imported by tools/import_cooling.py."],

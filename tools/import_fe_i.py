@@ -1,10 +1,10 @@
 """Build data/fe_i/{terms,f_KK,f_vs_T_KK,sigma_vs_nu_K}.tsv.
 
-usage: python tools/import_fe_i.py SOURCE_DIR [DATA_DIR]
+usage: python -m tools.import_fe_i [--data DIR]
 
-SOURCE_DIR is the reference-data folder (its fe_i/ subfolder is read if present; there is none
-for neutral iron at present, so every value not fixed below comes from the models of
-models_iron.py). Fixed values are the published values of the terms, pairs and points listed
+There is no source table of neutral iron in data/sources, so every value not fixed below comes
+from the models of atomic_models.py (the script refuses to run once a data/sources/fe_i exists).
+Fixed values are the published values of the terms, pairs and points listed
 in the tables of this script.
 """
 import math
@@ -15,8 +15,12 @@ import numpy as np
 from scipy.optimize import Bounds, LinearConstraint, milp
 from scipy.sparse import lil_matrix
 
-import import_iron_common as com
-import models_iron as mod
+from . import atomic_models as am
+from . import levels
+from .constants import PLANCK_EV_S, RYDBERG_EV
+from .literals import sig
+from .paths import SOURCES, arguments
+from .tables import write
 
 N = 239
 I_FE_I = 7.852419912103682
@@ -120,11 +124,11 @@ def terms():
             g.append(COMBINED[k][0])
             n.append(COMBINED[k][1])
         else:
-            g.append(G_EXCEPTIONS.get(k, com.ls_weight(name)))
-            n.append(N_EXCEPTIONS.get(k, com.last_orbital_n(name)))
+            g.append(G_EXCEPTIONS.get(k, levels.ls_weight(name)))
+            n.append(N_EXCEPTIONS.get(k, levels.last_orbital_n(name)))
     known = dict(E_KNOWN)
     known[TERM_52] = energy_from_table_start()
-    E = com.interpolate_energies(known, N, I_FE_I, ZETA)
+    E = levels.interpolate_energies(known, N, I_FE_I, ZETA)
     return E, g, n
 
 
@@ -133,14 +137,14 @@ def energy_from_table_start():
     its threshold: its grid of 927 points of 0.001 Ry ends in the middle of the range of last
     frequencies of its family, and the threshold lies 2.97e14 s-1 above its first point."""
     first = NU_END_2_MID - (SIGMA_COUNTS[TERM_52] - 1) * STEP_2
-    return I_FE_I - mod.H_EV_S * (first + TERM_52_BELOW)
+    return I_FE_I - PLANCK_EV_S * (first + TERM_52_BELOW)
 
 
 def parity_odd(k):
     """Odd parity: the final 'o' of an LS name; for a combined level, its configuration."""
     name = NAMES[k]
     if name.startswith("LS_"):
-        return com.term_symbol(name)[2]
+        return levels.term_symbol(name)[2]
     if name.endswith("e"):
         return False
     if name == "_4p27D":
@@ -189,7 +193,7 @@ def dipole_rules_hold(i, j):
     Delta L = 0, +-1, not L = 0 -> 0. A combined level counts by its parity alone."""
     if parity_odd(i) == parity_odd(j):
         return False
-    a, b = com.term_symbol(NAMES[i]), com.term_symbol(NAMES[j])
+    a, b = levels.term_symbol(NAMES[i]), levels.term_symbol(NAMES[j])
     if a is None or b is None:
         return True
     return a[0] == b[0] and abs(a[1] - b[1]) <= 1 and not (a[1] == 0 and b[1] == 0)
@@ -200,7 +204,7 @@ def active_l(k):
     final orbital letter of a combined level (1 where the name gives none)."""
     name = NAMES[k]
     if name.startswith("LS_"):
-        comps = [c for c in name.split("_")[2:-1] if com._ORBITAL.match(c)]
+        comps = [c for c in name.split("_")[2:-1] if levels.ORBITAL.match(c)]
         return "spdfgh".index(comps[-1][1])
     return "spdfgh".index(name[-1]) if name[-1] in "spdfgh" else 1
 
@@ -214,7 +218,7 @@ def configuration(k):
     occ = {}
     if name.startswith("LS_"):
         for c in name.split("_")[2:-1]:
-            m = com._ORBITAL.match(c)
+            m = levels.ORBITAL.match(c)
             if m:
                 occ[c[:2]] = occ.get(c[:2], 0) + int(m.group(3) or 1)
         return occ
@@ -235,7 +239,7 @@ def multiplicities(k):
     4F: S = 3/2) with one more electron for a combined level; None where the name gives none."""
     name = NAMES[k]
     if name.startswith("LS_"):
-        return {com.term_symbol(name)[0]}
+        return {levels.term_symbol(name)[0]}
     if name.startswith("_s6D"):
         return {5, 7}
     if name.startswith("_4F"):
@@ -260,14 +264,14 @@ def d_parent(k):
     comps = name.split("_")[2:-1]
     if not comps[0].startswith("3d"):
         return None
-    if len(comps) > 1 and not com._ORBITAL.match(comps[1]):
-        return frozenset({int(comps[1][0])}), com.L_LETTERS.index(comps[1][1])
+    if len(comps) > 1 and not levels.ORBITAL.match(comps[1]):
+        return frozenset({int(comps[1][0])}), levels.L_LETTERS.index(comps[1][1])
     if all(c == "4s2" for c in comps[1:]):
-        mult, L, _ = com.term_symbol(name)
+        mult, L, _ = levels.term_symbol(name)
         return frozenset({mult}), L
-    if len(comps) > 2 and comps[1] == "4s" and not com._ORBITAL.match(comps[2]):
+    if len(comps) > 2 and comps[1] == "4s" and not levels.ORBITAL.match(comps[2]):
         m = int(comps[2][0])
-        return frozenset({m - 1, m + 1}), com.L_LETTERS.index(comps[2][1])
+        return frozenset({m - 1, m + 1}), levels.L_LETTERS.index(comps[2][1])
     return None
 
 
@@ -311,8 +315,8 @@ def ls_share(i, j, jp):
         occ[moving] -= 1
         if any(o != "3d" and n and not (l_of(o) == 0) for o, n in occ.items()):
             return None
-    L_i, L_j = com.term_symbol(NAMES[i])[1], com.term_symbol(NAMES[j])[1]
-    return mod.am.ls_multiplet_factor(d_parent(i)[1], l_of(out), L_i, l_of(into), L_j)
+    L_i, L_j = levels.term_symbol(NAMES[i])[1], levels.term_symbol(NAMES[j])[1]
+    return am.ls_multiplet_factor(d_parent(i)[1], l_of(out), L_i, l_of(into), L_j)
 
 
 def changes_spin(i, j):
@@ -348,7 +352,7 @@ def f_one_electron(E, i, j):
     exceed l + 1/2, times the LS multiplet share where the names fix it; elsewhere Kramers
     (Gaunt factor 1), bounded by the equal-n* limit of the Coulomb approximation where the two
     effective quantum numbers nearly coincide."""
-    ni, nj = mod.n_star(I_FE_I, E[i], ZETA), mod.n_star(I_FE_I, E[j], ZETA)
+    ni, nj = am.effective_n(I_FE_I, E[i], ZETA), am.effective_n(I_FE_I, E[j], ZETA)
     jp = jump(i, j)
     if jp:
         li, lj = l_of(jp[0]), l_of(jp[1])
@@ -356,12 +360,12 @@ def f_one_electron(E, i, j):
             share = ls_share(i, j, jp)
             if not share:           # not fixed by the names, or LS-forbidden (a weak pair)
                 share = None
-            return (mod.am.coulomb_f(E[j] - E[i], ni, li, nj, lj, ZETA,
+            return (am.coulomb_f(E[j] - E[i], ni, li, nj, lj, ZETA,
                                      1.0 if share is None else share),
                     "Coulomb" if share is None else "Coulomb LS")
     else:
         li, lj = active_l(i), active_l(j)
-    return (min(mod.f_kramers(ni, nj), mod.f_coulomb_close(E[j] - E[i], ni, nj, li, lj)),
+    return (min(am.kramers_f(ni, nj), am.coulomb_close_f(E[j] - E[i], ni, nj, li, lj)),
             "Kramers")
 
 
@@ -393,12 +397,12 @@ class FModel:
         self.ratio, self.largest, self.counts = {}, {}, {"allowed": len(allowed)}
         for kind in ("spin", "two"):
             ps = [p for p in listed if pair_kind(*p) == kind]
-            self.ratio[kind] = mod.am.weak_pair_ratio(
+            self.ratio[kind] = am.weak_pair_ratio(
                 [listed[p] for p in ps], [self.allowed(*p) for p in ps])
             self.largest[kind] = max(listed[p] for p in ps)
             self.counts[kind] = len(ps)
         wrong = {k: f"{r:.4g}" for k, r in self.ratio.items()
-                 if abs(mod.am.WEAK_PAIR_RATIOS.get("fe_i:" + k, 0.0) / r - 1) > 1e-3}
+                 if abs(am.WEAK_PAIR_RATIOS.get("fe_i:" + k, 0.0) / r - 1) > 1e-3}
         if wrong:
             raise RuntimeError(f"WEAK_PAIR_RATIOS of fe_i should be {wrong}")
 
@@ -415,9 +419,9 @@ class FModel:
         f = self.allowed(i, j)
         if kind == "allowed":
             return f
-        weak = mod.am.weak_pair_f(f, self.ratio[kind], self.largest[kind])
+        weak = am.weak_pair_f(f, self.ratio[kind], self.largest[kind])
         if kind == "spin" and needs_two_electrons(i, j):   # the weaker rule holds
-            weak = min(weak, mod.am.weak_pair_f(f, self.ratio["two"], self.largest["two"]))
+            weak = min(weak, am.weak_pair_f(f, self.ratio["two"], self.largest["two"]))
         return weak
 
 
@@ -496,14 +500,14 @@ def f_values(pairs, model):
         free = sorted((p for p in pairs if p[0] == r and p not in fixed2 and p not in pass1),
                       key=lambda p: -model(*p))
         for p in free[:cnt - len(have)]:
-            pass1[p] = float(com.sig(model(*p), 3))
+            pass1[p] = float(sig(model(*p), 3, "printf"))
     second = [p for p in pairs if p not in pass1 or p in fixed2]
-    values = {p: fixed2.get(p, float(com.sig(model(*p), 4))) for p in second}
+    values = {p: fixed2.get(p, float(sig(model(*p), 4, "printf"))) for p in second}
     out1 = sorted(pass1.items(), key=lambda kv: (kv[0][0], kv[0] != (3, 136), kv[0][1]))
     out2 = sorted(((p, values[p]) for p in second),
                   key=lambda kv: (kv[0][0], kv[0] != (0, 199), kv[0] == (54, 223), kv[0][1]))
-    return [(i, j, com.sig(v, 3)) for (i, j), v in out1] + \
-           [(i, j, com.sig(v, 4)) for (i, j), v in out2]
+    return [(i, j, sig(v, 3, "printf")) for (i, j), v in out1] + \
+           [(i, j, sig(v, 4, "printf")) for (i, j), v in out2]
 
 
 # --- effective collision strengths --------------------------------------------------------------
@@ -564,11 +568,10 @@ def upsilon_rows(E, g, F):
         elif zero_pair(i, j):
             out[(i, j)] = [0.0] * 6
         elif F[i][j] > 0 and spin_kept(i, j):
-            out[(i, j)] = list(mod.upsilon_van_regemorter(E[j] - E[i], g[i], F[i][j],
-                                                          T_UPSILON, True))
+            out[(i, j)] = list(am.van_regemorter_upsilons(E[j] - E[i], g[i], F[i][j], T_UPSILON, False))
         else:
             out[(i, j)] = [UPSILON_DEFAULT] * 6
-    return [(i, j, [float(com.sig(u, 4)) for u in out[(i, j)]]) for i, j in upsilon_pairs()]
+    return [(i, j, [float(sig(u, 4, "printf")) for u in out[(i, j)]]) for i, j in upsilon_pairs()]
 
 
 # --- photoionisation cross sections -------------------------------------------------------------
@@ -608,7 +611,7 @@ SIGMA_POINTS = {
     156: {938: (3.32772e15, None)},
 }
 SIGMA_FAMILY_1_MIN = (5, 4.85041e-21)     # published smallest of the fine-grid family (no column)
-RY_HZ = mod.RY_EV / mod.H_EV_S
+RY_HZ = RYDBERG_EV / PLANCK_EV_S
 STEP_FINE, STEP_2 = 0.0005 * RY_HZ, 0.001 * RY_HZ
 NU_END_1 = (3.8648e15, 3.86709e15)        # range of the last frequencies, fine-grid family
 NU_END_2 = (3.32448e15, 3.32772e15)       # and of the others
@@ -664,7 +667,7 @@ def pins_1(E, k):
     above the threshold (or the family's lowest first frequency) and the last on the
     threshold's grid phase strictly below the family's largest last frequency."""
     n = SIGMA_COUNTS[k]
-    nu_th = (I_FE_I - E[k]) / mod.H_EV_S
+    nu_th = (I_FE_I - E[k]) / PLANCK_EV_S
     pins = {c: v[0] for c, v in SIGMA_POINTS.get(k, {}).items()}
     pins.setdefault(0, max(nu_th, NU_START_1_MIN) + STEP_FINE)
     pins.setdefault(n - 1, last_on_phase(nu_th, STEP_FINE, NU_END_1[1] - 4e10))
@@ -698,7 +701,7 @@ def fine_grid_segments(E):
             k, a, b = segs[s_][:3]
             pins = pins_1(E, k)
             nu = [pins[a], pins[b]] if b - a == 1 else fill_gaps(pins[a], pins[b], b - a, g)
-            d = np.diff([float(com.sig(x, 6)) for x in nu])
+            d = np.diff([float(sig(x, 6, "printf")) for x in nu])
             cache[(s_, g)] = int(((d >= 1.64e12) & (d <= 1.65e12)).sum())
         return cache[(s_, g)]
 
@@ -733,8 +736,8 @@ def sigma_tables(E):
     out = {}
     segments = fine_grid_segments(E)
     for k, n in SIGMA_COUNTS.items():
-        nu_th = (I_FE_I - E[k]) / mod.H_EV_S
-        ns = mod.n_star(I_FE_I, E[k], ZETA)
+        nu_th = (I_FE_I - E[k]) / PLANCK_EV_S
+        ns = am.effective_n(I_FE_I, E[k], ZETA)
         pins = {c: v[0] for c, v in SIGMA_POINTS.get(k, {}).items()}
         if k in FAMILY_1:
             nu = np.empty(n)
@@ -759,12 +762,12 @@ def sigma_tables(E):
             for c in cols:
                 nu[c] = pins[c]
         digits = 6 if k in FAMILY_1 else 4
-        nu = np.array([float(com.sig(x, 6)) for x in nu])
-        sigma = mod.sigma_kramers(nu, nu_th, ns, ZETA)
+        nu = np.array([float(sig(x, 6, "printf")) for x in nu])
+        sigma = am.kramers_sigma(nu, nu_th, ns, ZETA)
         for c, (_, s) in SIGMA_POINTS.get(k, {}).items():
             if s is not None:
                 sigma[c] = s
-        out[k] = (nu, np.array([float(com.sig(x, digits)) for x in sigma]), digits)
+        out[k] = (nu, np.array([float(sig(x, digits, "printf")) for x in sigma]), digits)
     return out
 
 
@@ -805,39 +808,36 @@ def report(model, frows, urows, tables):
         f"{SIGMA_FAMILY_1_MIN[1]} of term {SIGMA_FAMILY_1_MIN[0]})")
 
 
-def main(argv):
-    if len(argv) < 2:
-        sys.exit(__doc__)
-    src = argv[1]
-    out = argv[2] if len(argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "data")
-    if os.path.isdir(os.path.join(src, "fe_i")):
-        sys.exit("a Fe I reference folder exists now: import it before modelling these tables")
-    out = os.path.join(out, "fe_i")
+def main(argv=None):
+    args = arguments(__doc__, None, argv)
+    if os.path.isdir(os.path.join(SOURCES, "fe_i")):
+        sys.exit("a Fe I source folder exists now: import it before modelling these tables")
+    out = os.path.join(args.data, "fe_i")
     E, g, n = terms()
-    com.write_tsv(os.path.join(out, "terms.tsv"), ["name", "E", "g", "n"],
+    write(os.path.join(out, "terms.tsv"), ["name", "E", "g", "n"],
                   [(NAMES[k], repr(E[k]), f"{g[k]}.0", f"{n[k]}.0") for k in range(N)],
                   ["Fe I terms; written by tools/import_fe_i.py"])
     model = FModel(E)
     pairs = select_f_pairs(E, model)
     frows = f_values(pairs, model)
-    com.write_tsv(os.path.join(out, "f_KK.tsv"), ["i", "j", "f"], frows,
+    write(os.path.join(out, "f_KK.tsv"), ["i", "j", "f"], frows,
                   ["Fe I oscillator strengths in two write passes; written by tools/import_fe_i.py"])
     F = np.zeros((N, N))
     for i, j, v in frows:
         F[i][j] = float(v)
     urows = []
     for i, j, ups in upsilon_rows(E, g, F):
-        urows += [(i, j, com.sig(T, 6), com.sig(u, 4)) for T, u in zip(T_UPSILON, ups)]
-    com.write_tsv(os.path.join(out, "f_vs_T_KK.tsv"), ["i", "j", "T", "Upsilon"], urows,
+        urows += [(i, j, sig(T, 6, "printf"), sig(u, 4, "printf")) for T, u in zip(T_UPSILON, ups)]
+    write(os.path.join(out, "f_vs_T_KK.tsv"), ["i", "j", "T", "Upsilon"], urows,
                   ["Fe I effective collision strengths; written by tools/import_fe_i.py"])
     srows = []
     tables = sigma_tables(E)
     report(model, frows, urows, {k: v[:2] for k, v in tables.items()})
     for k, (nu, sigma, digits) in sorted(tables.items()):
-        srows += [(k, com.sig(x, 6), com.sig(s, digits)) for x, s in zip(nu, sigma)]
-    com.write_tsv(os.path.join(out, "sigma_vs_nu_K.tsv"), ["k", "nu", "sigma"], srows,
+        srows += [(k, sig(x, 6, "printf"), sig(s, digits, "printf")) for x, s in zip(nu, sigma)]
+    write(os.path.join(out, "sigma_vs_nu_K.tsv"), ["k", "nu", "sigma"], srows,
                   ["Fe I photoionisation cross sections; written by tools/import_fe_i.py"])
 
 
 if __name__ == "__main__":
-    main(sys.argv)
+    main()

@@ -1,12 +1,12 @@
 """Build data/fe_ii/{terms,f_KK,f_vs_T_KK,sigma_vs_nu_K}.tsv from the CHIANTI Fe II files.
 
-usage: python tools/import_fe_ii.py SOURCE_DIR [DATA_DIR]
+usage: python -m tools.import_fe_ii [--source DIR] [--data DIR]
 
-SOURCE_DIR is the reference-data folder; its fe_ii/ subfolder holds the CHIANTI files
+The source folder (default data/sources/fe_ii) holds the CHIANTI files
 chianti_fe_2.elvlc (levels), chianti_fe_2.wgfa (gf values) and chianti_fe_2.scups (scaled
 effective collision strengths, Burgess & Tully 1992). CHIANTI covers the quartet and sextet
 terms of 3d7, 3d6 4s and 3d6 4p; its values are used unchanged wherever it covers an entry. The
-other values come from the models of models_iron.py, with the weak-pair factors of
+other values come from the models of atomic_models.py, with the weak-pair factors of
 atomic_models.py for spin-changing and two-electron pairs. Published values of the terms and
 pairs listed in this script stand as given; the statistics of the source table (sum, decade
 counts, extremes without a place) are not imposed.
@@ -14,23 +14,25 @@ counts, extremes without a place) are not imposed.
 import math
 import os
 import re
-import sys
 from collections import defaultdict
 
 import numpy as np
-from scipy.interpolate import CubicSpline
 from scipy.optimize import Bounds, LinearConstraint, milp
 from scipy.sparse import lil_matrix
 
-import atomic_models as am
-import import_iron_common as com
-import models_iron as mod
+from . import atomic_models as am
+from . import levels
+from .burgess_tully import descale
+from .constants import HC_EV_CM
+from .literals import sig
+from .paths import arguments
+from .readers.chianti import read_elvlc as chianti_levels, read_scups as chianti_transitions
+from .readers.chianti import read_wgfa as chianti_lines
+from .tables import write
 
 N = 89
 I_FE_II = 16.1350762267808
 ZETA = 2.0
-EV_PER_CM = 1.23984197596064e-4   # hc in eV cm
-KT_RY_PER_K = 8.617333262e-5 / mod.RY_EV
 
 NAMES = [
     "LS_Ar_3d6_5D_4s_a6D", "LS_Ar_3d7_a4F", "LS_Ar_3d6_5D_4s_a4D", "LS_Ar_3d7_a4P",
@@ -70,15 +72,7 @@ N_EXCEPTIONS = {84: 4}
 # --- CHIANTI files ------------------------------------------------------------------------------
 def read_elvlc(path):
     """[(index, configuration, letter, 2S+1, L letter, J, E in cm-1)]."""
-    out = []
-    for line in open(path):
-        if line.strip().startswith("-1"):
-            break
-        f = line.split()
-        letter = f[2] if len(f) == 8 else ""
-        idx, conf, (mult, L, J, e_obs) = int(f[0]), f[1], f[-5:-1]
-        out.append((idx, conf, letter, int(mult), L, float(J), float(e_obs)))
-    return out
+    return [(lv.index, lv.config, lv.label, lv.mult, lv.L, lv.J, lv.E_obs) for lv in chianti_levels(path)]
 
 
 def chianti_name(conf, letter, mult, L):
@@ -91,50 +85,6 @@ def chianti_name(conf, letter, mult, L):
             parts.append(m.group(2))
     odd = sum("spdf".index(p[1]) * int(p[2:] or 1) for p in parts if re.match(r"^\d[spdf]", p)) % 2
     return "LS_Ar_" + "_".join(parts) + f"_{letter}{mult}{L}" + ("o" if odd else "")
-
-
-def read_wgfa(path):
-    out = []
-    for line in open(path):
-        if line.strip().startswith("-1"):
-            break
-        f = line.split()
-        out.append((int(f[0]), int(f[1]), float(f[3])))
-    return out
-
-
-def read_scups(path):
-    """[(lower, upper, dE in Ry, type, C, x knots, y knots)]."""
-    lines = open(path).read().splitlines()
-    out, r = [], 0
-    while not lines[r].strip().startswith("-1"):
-        h = lines[r].split()
-        x = [float(v) for v in lines[r + 1].split()]
-        y = [float(v) for v in lines[r + 2].split()]
-        out.append((int(h[0]), int(h[1]), float(h[2]), int(h[6]), float(h[7]), x, y))
-        r += 3
-    return out
-
-
-def descale(dE, kind, C, x, y, T):
-    """Effective collision strengths at T (K) from Burgess & Tully scaled values, with the
-    natural cubic spline through the knots used by CHIANTI."""
-    kte = KT_RY_PER_K * np.asarray(T) / dE
-    spl = CubicSpline(x, y, bc_type="natural")
-    if kind in (1, 4):
-        xs = 1.0 - math.log(C) / np.log(kte + C)
-    else:
-        xs = kte / (kte + C)
-    ys = spl(xs)
-    if kind == 1:
-        return ys * np.log(kte + math.e)
-    if kind == 2:
-        return ys
-    if kind == 3:
-        return ys / (kte + 1.0)
-    if kind == 4:
-        return ys * np.log(kte + C)
-    raise ValueError(f"transition type {kind}")
 
 
 class Chianti:
@@ -153,13 +103,14 @@ class Chianti:
                 self.term_of[idx] = k
                 members[k].append((2 * J + 1, e))
         self.members = dict(members)
-        self.wgfa = read_wgfa(os.path.join(folder, "chianti_fe_2.wgfa"))
-        self.scups = read_scups(os.path.join(folder, "chianti_fe_2.scups"))
+        self.wgfa = [(line.lower, line.upper, line.gf)
+                     for line in chianti_lines(os.path.join(folder, "chianti_fe_2.wgfa"))]
+        self.scups = chianti_transitions(os.path.join(folder, "chianti_fe_2.scups"))
 
     def energies(self):
         """Weighted mean level energy of each covered term in eV, counted from the weighted
         mean of the ground term."""
-        mean = {k: EV_PER_CM * sum(w * e for w, e in m) / sum(w for w, _ in m)
+        mean = {k: HC_EV_CM * sum(w * e for w, e in m) / sum(w for w, _ in m)
                 for k, m in self.members.items()}
         return {k: e - mean[0] for k, e in mean.items()}
 
@@ -181,7 +132,7 @@ class Chianti:
         """Term-pair sums of the level effective collision strengths, for the pairs whose every
         level pair the file holds."""
         have = {}
-        for lo, up, dE, kind, C, x, y in self.scups:
+        for lo, up, dE, _, _, kind, C, x, y in self.scups:
             have[(lo, up)] = (dE, kind, C, x, y)
         levels_of = defaultdict(list)
         for idx, k in self.term_of.items():
@@ -211,9 +162,9 @@ def terms(chianti):
     known = dict(E_KNOWN)
     for k, e in chianti.energies().items():
         known.setdefault(k, e)
-    E = com.interpolate_energies(known, N, I_FE_II, ZETA)
-    g = [com.ls_weight(n) for n in NAMES]
-    n = [N_EXCEPTIONS.get(k, com.last_orbital_n(name)) for k, name in enumerate(NAMES)]
+    E = levels.interpolate_energies(known, N, I_FE_II, ZETA)
+    g = [levels.ls_weight(n) for n in NAMES]
+    n = [N_EXCEPTIONS.get(k, levels.last_orbital_n(name)) for k, name in enumerate(NAMES)]
     return E, g, n
 
 
@@ -242,29 +193,29 @@ DECADES = [(1e-4, 1e-3, 281), (1e-3, 1e-2, 200), (1e-2, 0.1, 118), (0.1, 1.0, 45
 
 
 def odd(k):
-    return com.term_symbol(NAMES[k])[2]
+    return levels.term_symbol(NAMES[k])[2]
 
 
 def mult(k):
-    return com.term_symbol(NAMES[k])[0]
+    return levels.term_symbol(NAMES[k])[0]
 
 
 def dipole_rules_hold(i, j):
-    a, b = com.term_symbol(NAMES[i]), com.term_symbol(NAMES[j])
+    a, b = levels.term_symbol(NAMES[i]), levels.term_symbol(NAMES[j])
     return a[2] != b[2] and a[0] == b[0] and abs(a[1] - b[1]) <= 1 and not (a[1] == 0 == b[1])
 
 
 def active_l(k):
-    comps = [c for c in NAMES[k].split("_")[2:-1] if com._ORBITAL.match(c)]
+    comps = [c for c in NAMES[k].split("_")[2:-1] if levels.ORBITAL.match(c)]
     return "spdfgh".index(comps[-1][1])
 
 
 def f_model(E, i, j):
     """Kramers for well separated effective quantum numbers, bounded by the close-coupling limit
     of the Coulomb approximation for terms of nearly equal n*."""
-    ni, nj = mod.n_star(I_FE_II, E[i], ZETA), mod.n_star(I_FE_II, E[j], ZETA)
-    return min(mod.f_kramers(ni, nj),
-               mod.f_coulomb_close(E[j] - E[i], ni, nj, active_l(i), active_l(j)))
+    ni, nj = am.effective_n(I_FE_II, E[i], ZETA), am.effective_n(I_FE_II, E[j], ZETA)
+    return min(am.kramers_f(ni, nj),
+               am.coulomb_close_f(E[j] - E[i], ni, nj, active_l(i), active_l(j)))
 
 
 def listed_f():
@@ -281,7 +232,7 @@ def occupations(k):
     """{subshell: electrons} outside the argon core."""
     occ = {}
     for c in NAMES[k].split("_")[2:-1]:
-        m = com._ORBITAL.match(c)
+        m = levels.ORBITAL.match(c)
         if m:
             occ[c[:2]] = occ.get(c[:2], 0) + int(m.group(3) or 1)
     return occ
@@ -294,8 +245,8 @@ def core(k):
     if parts[0] == "3d7":
         return None
     if parts[:2] == ["3d5", "4s2"]:
-        mult_, L, _ = com.term_symbol(NAMES[k])
-        return f"{mult_}{com.L_LETTERS[L]}"
+        mult_, L, _ = levels.term_symbol(NAMES[k])
+        return f"{mult_}{levels.L_LETTERS[L]}"
     return parts[1]
 
 
@@ -381,9 +332,9 @@ def f_sources(E, chianti):
         if p in fixed:
             out[p] = (fixed[p], "listed")
         elif p in ref:
-            out[p] = (float(com.sig(ref[p], 4)), "chianti")
+            out[p] = (float(sig(ref[p], 4, "printf")), "chianti")
         else:
-            out[p] = (float(com.sig(model(*p), 4)), "model")
+            out[p] = (float(sig(model(*p), 4, "printf")), "model")
     return out
 
 
@@ -500,30 +451,27 @@ def upsilon_rows(E, g, F, chianti):
         elif (i, j) in ref[grid] and np.all(ref[grid][(i, j)] > 0):
             ups, src = ref[grid][(i, j)], "chianti"
         elif f > 0 and not spin_changing(i, j):
-            ups, src = mod.upsilon_van_regemorter(E[j] - E[i], g[i], f, T, False), "van Regemorter"
+            ups, src = am.van_regemorter_upsilons(E[j] - E[i], g[i], f, T, True), "van Regemorter"
         else:
             ups, src = np.full(len(T), UPSILON_FORBIDDEN), "no data"
-        out.append((i, j, grid, [float(com.sig(u, 3)) for u in ups], src))
+        out.append((i, j, grid, [float(sig(u, 3, "printf")) for u in ups], src))
     return out
 
 
-def main(argv):
-    if len(argv) < 2:
-        sys.exit(__doc__)
-    src = os.path.join(argv[1], "fe_ii")
-    out = argv[2] if len(argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "data")
-    out = os.path.join(out, "fe_ii")
+def main(argv=None):
+    args = arguments(__doc__, "fe_ii", argv)
+    src, out = args.source, os.path.join(args.data, "fe_ii")
     chianti = Chianti(src)
     E, g, n = terms(chianti)
-    com.write_tsv(os.path.join(out, "terms.tsv"), ["name", "E", "g", "n"],
+    write(os.path.join(out, "terms.tsv"), ["name", "E", "g", "n"],
                   [(NAMES[k], repr(E[k]), f"{g[k]}.0", f"{n[k]}.0") for k in range(N)],
                   ["Fe II terms; written by tools/import_fe_ii.py"])
     table = f_table(E, chianti)
     values = {p: v for p, (v, _) in table.items()}
     # row by row, from the highest final term down
     order = sorted(values, key=lambda p: (p[0], -p[1]))
-    com.write_tsv(os.path.join(out, "f_KK.tsv"), ["i", "j", "f"],
-                  [(i, j, com.sig(values[(i, j)], 4)) for i, j in order],
+    write(os.path.join(out, "f_KK.tsv"), ["i", "j", "f"],
+                  [(i, j, sig(values[(i, j)], 4, "printf")) for i, j in order],
                   ["Fe II oscillator strengths; written by tools/import_fe_ii.py"])
     F = np.zeros((N, N))
     for (i, j), v in values.items():
@@ -531,12 +479,12 @@ def main(argv):
     rows = []
     for i, j, grid, ups, _ in upsilon_rows(E, g, F, chianti):
         T = GRID_1 if grid == 1 else GRID_2
-        rows += [(i, j, com.sig(t, 6), com.sig(u, 3)) for t, u in zip(T, ups)]
-    com.write_tsv(os.path.join(out, "f_vs_T_KK.tsv"), ["i", "j", "T", "Upsilon"], rows,
+        rows += [(i, j, sig(t, 6, "printf"), sig(u, 3, "printf")) for t, u in zip(T, ups)]
+    write(os.path.join(out, "f_vs_T_KK.tsv"), ["i", "j", "T", "Upsilon"], rows,
                   ["Fe II effective collision strengths; written by tools/import_fe_ii.py"])
-    com.write_tsv(os.path.join(out, "sigma_vs_nu_K.tsv"), ["k", "nu", "sigma"], [],
+    write(os.path.join(out, "sigma_vs_nu_K.tsv"), ["k", "nu", "sigma"], [],
                   ["Fe II: no photoionisation cross sections (the empty form)"])
 
 
 if __name__ == "__main__":
-    main(sys.argv)
+    main()

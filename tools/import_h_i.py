@@ -1,11 +1,12 @@
 """Build the H I tables of data/h_i from the hydrogen models and CHIANTI.
 
-Usage: python tools/import_h_i.py SOURCE_DIR [OUT_DIR]
+Usage: python -m tools.import_h_i [--source DIR] [--data DIR]
 
-SOURCE_DIR holds chianti_h_1.wgfa (CHIANTI H I radiative data, used to
-cross-check the oscillator strengths), chianti_h_1.elvlc and chianti_h_1.scups
-(CHIANTI H I levels and Burgess & Tully scaled effective collision strengths of
-Anderson et al. 2002); OUT_DIR defaults to data/h_i.
+The source folder (default data/sources/h_i) holds chianti_h_1.wgfa (CHIANTI
+H I radiative data, used to cross-check the oscillator strengths),
+chianti_h_1.elvlc and chianti_h_1.scups (CHIANTI H I levels and Burgess &
+Tully scaled effective collision strengths of Anderson et al. 2002); the
+tables go to h_i/ of the data tree (default data/).
 
 - terms.tsv: the 19 terms n = 1..19 (energies as tabulated for this library,
   weights 2 n^2, principal quantum numbers n).
@@ -23,11 +24,13 @@ Anderson et al. 2002); OUT_DIR defaults to data/h_i.
 
 import math
 import os
-import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import atomic_models as am  # noqa: E402
-from import_c_i import descale_upsilon, read_scups  # noqa: E402
+from . import atomic_models as am
+from .burgess_tully import descale
+from .literals import round_sig, sig
+from .paths import arguments
+from .readers.chianti import read_elvlc, read_scups, read_wgfa
+from .tables import write
 
 E_K = ["0.0", "10.198830319537477", "12.087506215813217", "12.748539388262216",
        "13.05450241198387", "13.220705128239013", "13.320919225857136", "13.385962029699083",
@@ -114,14 +117,7 @@ def normalisation():
 
 def read_levels_n(path):
     """CHIANTI level -> principal quantum number (from its configuration, "3d")."""
-    out = {}
-    with open(path) as fh:
-        for line in fh:
-            p = line.split()
-            if not p or p[0] == "-1":
-                break
-            out[int(p[0])] = int(p[1][:-1])
-    return out
+    return {lv.index: int(lv.config[:-1]) for lv in read_elvlc(path)}
 
 
 def chianti_rows(scups, level_n):
@@ -131,14 +127,14 @@ def chianti_rows(scups, level_n):
     for lev, n in level_n.items():
         per_n[n] = per_n.get(n, 0) + 1
     out = {}
-    for (l1, l2), (dE, typ, C, x, y) in scups.items():
+    for l1, l2, dE, _, _, typ, C, x, y in scups:
         n1, n2 = sorted((level_n[l1], level_n[l2]))
         if n1 == n2:
             continue
         vals, count, total = out.setdefault((n1 - 1, n2 - 1), ([0.0] * len(T_GRID), [0],
                                                                per_n[n1] * per_n[n2]))
-        for t, T in enumerate(T_GRID):
-            vals[t] += descale_upsilon(T, dE, typ, C, x, y)
+        for t, v in enumerate(descale(dE, typ, C, x, y, T_GRID)):
+            vals[t] += v
         count[0] += 1
     return {p: (v, c[0], total) for p, (v, c, total) in out.items()}
 
@@ -154,10 +150,10 @@ def upsilon_rows(chianti=None):
                 rows[(i, j)] = ([repr(v) for v in UPSILON_GIVEN[(i, j)]], "given")
                 continue
             if (i, j) in chianti and chianti[(i, j)][1] == chianti[(i, j)][2]:
-                rows[(i, j)] = ([repr(am.round_sig(v)) for v in chianti[(i, j)][0]], "CHIANTI")
+                rows[(i, j)] = ([sig(v, 3) for v in chianti[(i, j)][0]], "CHIANTI")
                 continue
             vals = [m * math.exp(c) for m, c in zip(johnson_row(i, j), lr[(i, j)])]
-            vals = [am.round_sig(v) for v in vals]
+            vals = [round_sig(v) for v in vals]
             for (p, t), v in UPSILON_POINT_GIVEN.items():
                 if p == (i, j):
                     vals[t] = v
@@ -168,29 +164,18 @@ def upsilon_rows(chianti=None):
 def read_chianti_f(path):
     """Multiplet oscillator strengths n -> n' summed from the CHIANTI gf values."""
     gf = {}
-    with open(path) as fh:
-        for line in fh:
-            if line.strip() == "-1":
-                break
-            g = float(line[25:40])
-            labels = line[55:].split("-")
-            if g == 0.0 or len(labels) != 2:
-                continue
-            n_lo, n_up = int(labels[0].strip()[0]), int(labels[1].strip()[0])
-            gf[(n_lo, n_up)] = gf.get((n_lo, n_up), 0.0) + g
+    for line in read_wgfa(path):
+        labels = line.labels.split("-")
+        if line.gf == 0.0 or len(labels) != 2:
+            continue
+        n_lo, n_up = int(labels[0].strip()[0]), int(labels[1].strip()[0])
+        gf[(n_lo, n_up)] = gf.get((n_lo, n_up), 0.0) + line.gf
     return {k: v / (2 * k[0] ** 2) for k, v in gf.items()}
 
 
-def write(path, header, rows):
-    with open(path, "w") as fh:
-        fh.write("\t".join(header) + "\n")
-        for r in rows:
-            fh.write("\t".join(str(x) for x in r) + "\n")
-
-
-def main(argv):
-    src = argv[1]
-    out = argv[2] if len(argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "data", "h_i")
+def main(argv=None):
+    args = arguments(__doc__, "h_i", argv)
+    src, out = args.source, os.path.join(args.data, "h_i")
     chianti = read_chianti_f(os.path.join(src, "chianti_h_1.wgfa"))
     for (n, n2), f in chianti.items():
         exact = am.hydrogen_f(n, n2)
@@ -201,7 +186,7 @@ def main(argv):
     write(os.path.join(out, "f_KK_stark.tsv"), ["i", "j", "f"],
           [(i, j, f) for (i, j), f in STARK.items()])
     write(os.path.join(out, "f_KK_doppler.tsv"), ["i", "j", "f"],
-          [(i, j, DOPPLER_GIVEN.get((i, j), am.fmt(am.hydrogen_f(i + 1, j + 1))))
+          [(i, j, DOPPLER_GIVEN.get((i, j), sig(am.hydrogen_f(i + 1, j + 1), 3)))
            for i, j in doppler_pairs()])
     published = chianti_rows(read_scups(os.path.join(src, "chianti_h_1.scups")),
                              read_levels_n(os.path.join(src, "chianti_h_1.elvlc")))
@@ -216,4 +201,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    main(sys.argv)
+    main()

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Build data/mg_i/f_KK.tsv, f_vs_T_KK.tsv and sigma_vs_nu_K.tsv.
 
-Usage: import_mg_i.py
+Usage: python -m tools.import_mg_i [--data DIR]
 
 No reference table of Mg I is at hand: the tables hold the adopted values and
 standard models.
 - Oscillator strengths: the adopted values; the Coulomb approximation
   (3s nl -> 3s n'l', and 3s3p 3P -> 3p2 3P, the 3s electron jumping beside
   the 3p one) or the Kramers formula (within the close-n* limit of the
-  Coulomb approximation, `models_nomg.kramers_bounded`) for the other
+  Coulomb approximation, `model_rules.kramers_bounded`) for the other
   pairs.  Pairs that change spin (singlet <-> triplet) or need two
   electrons to jump (3p2 <-> 3s nl, nl other than 3p) are weak: the
   allowed-pair model value times the median ratio of listed to modelled
@@ -26,14 +26,14 @@ standard models.
   (`notch_runs`).
 """
 import os
-import sys
 
 import numpy as np
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import atomic_models as am  # noqa: E402
-from models_nomg import oscillator_strength, parse_outer, table_columns, van_regemorter, weak_ratio  # noqa: E402
-from tsvio_nomg import read_terms, sig, write_tsv  # noqa: E402
+from . import atomic_models as am
+from .literals import sig
+from .model_rules import oscillator_strength, read_terms_outer, table_columns, van_regemorter, weak_ratios_of_listed
+from .paths import arguments
+from .tables import read_terms, write
 
 ION = "mg_i"
 I_ION = 7.6451952529134
@@ -192,7 +192,7 @@ def notch_runs(k):
         edges = list(np.geomspace(top, NOTCH_BAND[0], m + 1)[1:])
     else:
         edges = list(np.geomspace(NOTCH_BAND[1], NOTCH_BAND[0], 2 * n))
-    edges = [float(sig(e, 7)) for e in edges]
+    edges = [float(sig(e, 7, "g")) for e in edges]
     cols = list(given)
     for a, b in zip(edges[0::2], edges[1::2]):
         run = [(a, None), (a, 0.0), (b, 0.0), (b, None)]
@@ -255,14 +255,13 @@ def forbidden_upsilon(ti, tj):
     return [p / P[-1] for p in P[:-1]]
 
 
-def main():
-    terms = read_terms(ION)
-    for t in terms:
-        t["outer"] = parse_outer(t["name"], CORE_RE)
+def main(argv=None):
+    data = arguments(__doc__, None, argv).data
+    terms = read_terms_outer(data, ION, CORE_RE)
     whole_3p = triplet_term(terms)
 
     # Oscillator strengths.
-    limit_3p = I_ION + read_terms("mg_ii")[1]["E"]  # Mg II 3p 2P as the series limit
+    limit_3p = I_ION + read_terms(data, "mg_ii")[1]["E"]  # Mg II 3p 2P as the series limit
     pairs = f_pairs()
     model, kind = {}, {}
     for (i, j) in pairs:
@@ -271,13 +270,7 @@ def main():
         else:
             model[(i, j)] = oscillator_strength(terms[i], terms[j], I_ION, ZETA, CORE_L)
         kind[(i, j)] = weak_kind(i, j, terms)
-    ratio, largest = {}, {}
-    for k in ("spin", "two"):
-        listed = [p for p in pairs if kind[p] == k and p in F_ADOPTED]
-        largest[k] = max((float(F_ADOPTED[p]) for p in listed), default=None)
-        ratio[k] = weak_ratio(ION, k, [float(F_ADOPTED[p]) for p in listed], [model[p][0] for p in listed])
-        print("f_KK %s pairs: %d listed, ratio %.4g (%s), largest listed %s"
-              % (k, len(listed), ratio[k][0], ratio[k][1], largest[k]))
+    ratio, largest = weak_ratios_of_listed(ION, pairs, kind, F_ADOPTED, model)
     rows, f_of, counts, check = [], {}, {"adopted": 0, "BD": 0, "Kramers": 0, "spin": 0, "two": 0}, []
     for (i, j) in pairs:
         fm, m = model[(i, j)]
@@ -291,11 +284,11 @@ def main():
             if k:
                 fm = am.weak_pair_f(fm, ratio[k][0], largest[k])
                 counts[k] += 1
-            v = sig(fm, 4)
+            v = sig(fm, 4, "g")
             counts[m] += 1
         f_of[(i, j)] = float(v)
         rows.append((i, j, v))
-    write_tsv(ION, "f_KK.tsv", ("i", "j", "f"), rows)
+    write(os.path.join(data, ION, "f_KK.tsv"), ("i", "j", "f"), rows)
     print("f_KK:", len(rows), counts)
     for m in ("BD", "Kramers"):
         r = [c[1] for c in check if c[0] == m]
@@ -317,14 +310,14 @@ def main():
                 model = vr or forbidden_upsilon(ti, terms[j])
                 check.append(("vR" if vr else "1.0 at %g K" % T_FORBIDDEN, np.median(np.array(model) / ups)))
             elif vr:
-                ups = [float(sig(u, 3)) for u in vr]
+                ups = [float(sig(u, 3, "g")) for u in vr]
                 counts["vanRegemorter"] += 1
             else:
-                ups = [float(sig(u, 3)) for u in forbidden_upsilon(ti, terms[j])]
+                ups = [float(sig(u, 3, "g")) for u in forbidden_upsilon(ti, terms[j])]
                 counts["default"] += 1
             assert all(b > a for a, b in zip(ups, ups[1:])), (i, j, ups)
-            rows += [(i, j, sig(T, 6), sig(u, 3)) for T, u in zip(T_GRID, ups)]
-    write_tsv(ION, "f_vs_T_KK.tsv", ("i", "j", "T", "Upsilon"), rows)
+            rows += [(i, j, sig(T, 6, "g"), sig(u, 3, "g")) for T, u in zip(T_GRID, ups)]
+    write(os.path.join(data, ION, "f_vs_T_KK.tsv"), ("i", "j", "T", "Upsilon"), rows)
     print("f_vs_T_KK:", len(rows) // len(T_GRID), counts)
     if check:
         print("  model/adopted (median over T): %s" % ", ".join("%s %.3g" % x for x in check))
@@ -344,7 +337,7 @@ def main():
             inner.sort(key=lambda c: -c[0])
         n = SIGMA_POINTS[k] - (1 if k in SIGMA_CLOSING else 0)
         hi = head[0][0] if head else nu_top
-        lo = tail[-1][0] if tail else float(sig(nu_th, 7))
+        lo = tail[-1][0] if tail else float(sig(nu_th, 7, "g"))
         # ascending construction; adopted runs reversed to keep their order
         cols = table_columns(n, lo, hi, head=tail[::-1], tail=head[::-1], inner=inner[::-1],
                              gaps=gaps)[::-1]
@@ -356,7 +349,7 @@ def main():
             if modelled:
                 s = float(am.kramers_sigma(nu, nu_th, ns, ZETA))
                 counts["kramers"] += 1
-                s = float(sig(s, 4))
+                s = float(sig(s, 4, "g"))
             elif s == 0.0:
                 counts["zero"] += 1
             else:
@@ -364,8 +357,8 @@ def main():
                 ratios.append(float(am.kramers_sigma(nu, nu_th, ns, ZETA)) / s)
             table.append([nu, s, modelled])
         tables[k] = table
-    rows = [(k, sig(nu, 7), sig(s, 4)) for k, tb in tables.items() for nu, s, _ in tb]
-    write_tsv(ION, "sigma_vs_nu_K.tsv", ("k", "nu", "sigma"), rows)
+    rows = [(k, sig(nu, 7, "g"), sig(s, 4, "g")) for k, tb in tables.items() for nu, s, _ in tb]
+    write(os.path.join(data, ION, "sigma_vs_nu_K.tsv"), ("k", "nu", "sigma"), rows)
     print("sigma: %d points %s; Kramers/adopted median %.3g (%.3g-%.3g)"
           % (len(rows), counts, np.median(ratios), min(ratios), max(ratios)))
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Build data/mg_ii/sigma_vs_nu_K.tsv.
 
-Usage: import_mg_ii.py <path of the reference folder mg_ii>
+Usage: python -m tools.import_mg_ii [--source DIR] [--data DIR]  (default data/sources/mg_ii, data/)
 
 The oscillator strengths (f_KK.tsv) and the effective collision strengths
 (f_vs_T_KK.tsv) of Mg II are the adopted tables themselves (Sigut & Pradhan
@@ -17,13 +17,15 @@ wavelength) where RH gives an explicit table for the term, and the Kramers
 hydrogenic cross section elsewhere.
 """
 import os
-import sys
 
 import numpy as np
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import atomic_models as am  # noqa: E402
-from tsvio_nomg import read_terms, sig, write_tsv  # noqa: E402
+from . import atomic_models as am
+from .constants import SPEED_OF_LIGHT_NM_S
+from .literals import sig
+from .paths import arguments
+from .readers import rh
+from .tables import read_terms, write
 
 ION = "mg_ii"
 ZETA = 2.0
@@ -89,42 +91,18 @@ def grid(k):
     nu = lo + np.concatenate([[0.0], np.cumsum(steps)])
     if abs(nu[-1] / hi - 1.0) > 5e-4 * len(steps):
         raise SystemExit(f"grid of term {k} misses its top: {nu[-1]:.6e} vs {hi:.6e}")
-    nu = np.array([float(sig(x, 6)) for x in nu])
+    nu = np.array([float(sig(x, 6, "g")) for x in nu])
     nu[0], nu[-1] = lo, hi
     return nu[::-1]
 
 
-def read_rh(path):
-    """Explicit bound-free tables of the RH atom: level -> (lambda nm, sigma cm2)."""
-    lines = open(path).read().split("\n")
-    out = {}
-    i = 0
-    while i < len(lines):
-        c = lines[i].split()
-        if len(c) == 6 and c[4] in ("EXPLICIT", "HYDROGENIC") and c[0] == "10":
-            lev, npts = int(c[1]), int(c[3])
-            if c[4] == "EXPLICIT":
-                rows = [lines[i + 1 + m].split() for m in range(npts)]
-                lam = np.array([float(r[0]) for r in rows])
-                sg = np.array([float(r[1]) for r in rows]) * 1e4  # m2 -> cm2
-                out[lev] = (lam, sg)
-                i += npts
-        i += 1
-    return out
-
-
-def check_collisions(path):
+def check_collisions(path, data):
     """Compare the adopted collision strengths with the RH atom (summed over
     the fine-structure levels RH splits); returns the largest deviation."""
-    lines = open(path).read().split("\n")
-    om = {}
-    for l in lines:
-        c = l.split()
-        if c and c[0] == "OMEGA":
-            om[(int(c[2]), int(c[1]))] = [float(x) for x in c[3:9]]
+    om = rh.read_omega(path)
     term_of = {0: [0], 1: [1, 2], 2: [3], 3: [4, 5], 4: [6], 5: [6], 6: [7], 7: [8], 8: [9]}
     adopted = {}
-    for l in open(os.path.join(os.path.dirname(__file__), "..", "data", ION, "f_vs_T_KK.tsv")):
+    for l in open(os.path.join(data, ION, "f_vs_T_KK.tsv")):
         c = l.split("\t")
         if c[0] == "i" or l.startswith("#"):
             continue
@@ -150,9 +128,11 @@ def check_collisions(path):
     return worst
 
 
-def main(src):
-    terms = read_terms(ION)
-    rh = read_rh(os.path.join(src, "rh_MgII.atom"))
+def main(argv=None):
+    args = arguments(__doc__, ION, argv)
+    src, data = args.source, args.data
+    terms = read_terms(data, ION)
+    bound_free = rh.read_bound_free(os.path.join(src, "rh_MgII.atom"))
     rh_of_term = {t: lev for lev, ts in RH_EXPLICIT.items() for t in ts}
     rows = []
     ratios = []
@@ -165,8 +145,8 @@ def main(src):
             nu = grid(k)
             binding = I_ION - terms[k]["E"]
             if k in rh_of_term:
-                lam, s = rh[rh_of_term[k]]
-                lam_nu = 2.99792458e17 / nu
+                lam, s = bound_free[rh_of_term[k]]
+                lam_nu = SPEED_OF_LIGHT_NM_S / nu
                 order = np.argsort(lam)
                 sg = 10 ** np.interp(np.log10(lam_nu), np.log10(lam[order]), np.log10(s[order]))
                 counts["rh"] += len(nu) - 2
@@ -178,16 +158,14 @@ def main(src):
             sg[0], sg[-1] = TABLES[k][3], TABLES[k][4]
             counts["adopted"] += 2
         for a, b in zip(nu, sg):
-            rows.append((k, sig(a, 6), sig(b, 3)))
-    write_tsv(ION, "sigma_vs_nu_K.tsv", ("k", "nu", "sigma"), rows)
+            rows.append((k, sig(a, 6, "g"), sig(b, 3, "g")))
+    write(os.path.join(data, ION, "sigma_vs_nu_K.tsv"), ("k", "nu", "sigma"), rows)
     print("sigma points:", counts, "Kramers/adopted at the ends: median %.3g, range %.3g-%.3g"
           % (np.median(ratios), min(ratios), max(ratios)))
-    worst = check_collisions(os.path.join(src, "rh_MgII.atom"))
+    worst = check_collisions(os.path.join(src, "rh_MgII.atom"), data)
     print("collision strengths vs RH: %d pairs, median deviation %.3g, worst %s"
           % (len(worst), np.median([w[0] for w in worst]), worst[-3:]))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        raise SystemExit(__doc__)
-    main(sys.argv[1])
+    main()

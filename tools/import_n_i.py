@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Build data/n_i/f_KK.tsv, f_vs_T_KK.tsv and sigma_vs_nu_K.tsv.
 
-Usage: import_n_i.py <path of the reference folder n_i>
+Usage: python -m tools.import_n_i [--source DIR] [--data DIR]  (default data/sources/n_i, data/)
 
 - Oscillator strengths: the adopted values; else the CHIANTI (v8, Tayal 2006
   and Tachiev & Froese Fischer 2002) gf-values of the fine-structure levels,
@@ -16,7 +16,7 @@ Usage: import_n_i.py <path of the reference folder n_i>
   (`atomic_models.weak_pair_f`).
 - Effective collision strengths on 5000 to 47000 K: the adopted rate
   coefficients q of five pairs converted to
-  Upsilon = q g_i sqrt(T) exp(dE/kT) / 8.62913210858377e-6 (seven digits, so
+  Upsilon = q g_i sqrt(T) exp(dE/kT) / Q_UPSILON (seven digits, so
   that q comes back to its four digits); else the CHIANTI Burgess & Tully
   scaled Upsilons (Tayal 2006) of the levels, summed over the fine-structure
   levels of each pair of terms; else van Regemorter (1962) for spin-conserving
@@ -34,15 +34,18 @@ import heapq
 import math
 import os
 import re
-import sys
 
 import numpy as np
-from scipy.interpolate import CubicSpline
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import atomic_models as am  # noqa: E402
-from models_nomg import oscillator_strength, parse_outer, table_columns, van_regemorter  # noqa: E402
-from tsvio_nomg import H_EV, K_B, Q_UPS, RYD, read_terms, read_topbase_blocks, sig, upsilon_from_rate, write_tsv  # noqa: E402
+from . import atomic_models as am
+from .burgess_tully import descale
+from .constants import BOLTZMANN_EV_K, PLANCK_EV_S, Q_UPSILON
+from .literals import sig
+from .model_rules import oscillator_strength, read_terms_outer, table_columns, van_regemorter
+from .paths import arguments
+from .readers.chianti import read_elvlc as chianti_levels, read_scups, read_wgfa
+from .readers import topbase
+from .tables import write
 
 ION = "n_i"
 I_ION = 14.534134552992018
@@ -124,13 +127,8 @@ def f_pairs():
 
 
 def read_elvlc(path):
-    g = {}
-    for l in open(path):
-        c = l.split()
-        if not c or c[0] == "-1":
-            break
-        g[int(c[0])] = 2 * float(c[-3]) + 1
-    return g
+    """CHIANTI level -> 2J + 1."""
+    return {lv.index: 2 * lv.J + 1 for lv in chianti_levels(path)}
 
 
 def chianti_f(src, terms):
@@ -141,43 +139,23 @@ def chianti_f(src, terms):
         if gk != terms[k]["g"]:
             raise SystemExit(f"CHIANTI levels of term {k} weigh {gk}, not {terms[k]['g']}")
     gf = {}
-    for l in open(os.path.join(src, "chianti_n_1.wgfa")):
-        c = l.split()
-        if not c or c[0] == "-1":
-            break
-        a, b = LEVEL_TERM[int(c[0]) - 1], LEVEL_TERM[int(c[1]) - 1]
+    for line in read_wgfa(os.path.join(src, "chianti_n_1.wgfa")):
+        a, b = LEVEL_TERM[line.lower - 1], LEVEL_TERM[line.upper - 1]
         if a != b:
             key = (min(a, b), max(a, b))
-            gf[key] = gf.get(key, 0.0) + float(c[3])
+            gf[key] = gf.get(key, 0.0) + line.gf
     return {key: v / terms[key[0]]["g"] for key, v in gf.items()}
 
 
 def chianti_upsilon(src, T):
     """Term-pair Upsilons at temperatures T from the CHIANTI scups file."""
-    lines = open(os.path.join(src, "chianti_n_1.scups")).read().split("\n")
     out = {}
-    kT = np.asarray(T) * K_B / RYD  # in Ryd
-    i = 0
-    while i + 2 < len(lines):
-        c = lines[i].split()
-        if not c or c[0] == "-1":
-            break
-        lo, up, de, ttype, C = int(c[0]), int(c[1]), float(c[2]), int(c[6]), float(c[7])
-        x = np.array([float(v) for v in lines[i + 1].split()])
-        y = np.array([float(v) for v in lines[i + 2].split()])
-        spline = CubicSpline(x, y, bc_type="natural")
-        kt = kT / de
-        if ttype == 1:
-            ups = spline(1.0 - np.log(C) / np.log(kt + C)) * np.log(kt + math.e)
-        elif ttype == 2:
-            ups = spline(kt / (kt + C))
-        else:
-            raise SystemExit(f"transition type {ttype} not handled")
+    for lo, up, de, _, _, kind, C, x, y in read_scups(os.path.join(src, "chianti_n_1.scups")):
+        ups = descale(de, kind, C, x, y, T)
         a, b = LEVEL_TERM[lo - 1], LEVEL_TERM[up - 1]
         if a != b:
             key = (min(a, b), max(a, b))
             out[key] = out.get(key, 0.0) + ups
-        i += 3
     return out
 
 
@@ -297,7 +275,7 @@ def read_topbase(src, terms):
     """Per term 0 to 17: TOPbase cross section (nu in s-1, sigma in cm2),
     the weight-averaged tables of its levels (each held at its end values
     outside its own range, interpolated log-log)."""
-    blocks = read_topbase_blocks(os.path.join(src, "topbase_n_1_phot.dat"))
+    blocks = topbase.by_level(topbase.read_topbase(os.path.join(src, "topbase_n_1_phot.dat")))
     g_lev, cfg = {}, {}
     for l in open(os.path.join(src, "macro_n_1_levels.dat")):
         c = l.split()
@@ -310,8 +288,8 @@ def read_topbase(src, terms):
         if sum(g_lev[lv] for lv in levs) != terms[k]["g"]:
             raise SystemExit(f"TOPbase levels of term {k} weigh {sum(g_lev[lv] for lv in levs)}")
         tabs = [np.array(blocks[lv]) for lv in levs]
-        nu = np.unique(np.concatenate([t[:, 0] for t in tabs])) / H_EV
-        s = sum(g_lev[lv] * np.exp(np.interp(np.log(nu), np.log(t[:, 0] / H_EV), np.log(t[:, 1])))
+        nu = np.unique(np.concatenate([t[:, 0] for t in tabs])) / PLANCK_EV_S
+        s = sum(g_lev[lv] * np.exp(np.interp(np.log(nu), np.log(t[:, 0] / PLANCK_EV_S), np.log(t[:, 1])))
                 for lv, t in zip(levs, tabs)) / terms[k]["g"]
         out[k] = (nu, s, sorted({cfg[lv].rsplit("_", 1)[0] + "_" + cfg[lv].rsplit("_", 1)[1][:2]
                                  for lv in levs}))
@@ -366,7 +344,7 @@ def topbase_columns(n, nu0, nu1, nu_t, s_t, head, tail):
     y = np.concatenate([[head[-1][1] if head else float(loglog(nu_t, s_t, lo))], s_t[inside],
                         [tail[0][1] if tail else float(loglog(nu_t, s_t, hi))]])
     # rounded to the stored digits; a point that would repeat a frequency goes
-    xr = np.array([float(sig(v, 6)) for v in x])
+    xr = np.array([float(sig(v, 6, "g")) for v in x])
     ok = np.concatenate([[True], np.diff(xr) > 0])
     ok[-1] = True
     ok[-2] = ok[-2] and xr[-2] < xr[-1]
@@ -375,7 +353,7 @@ def topbase_columns(n, nu0, nu1, nu_t, s_t, head, tail):
     if len(xr) < m:
         raise SystemExit(f"{len(xr)} TOPbase points for a table of {n}")
     idx = thin(xr, y, m)
-    cols = [(float(xr[i]), float(sig(y[i], 3))) for i in idx]
+    cols = [(float(xr[i]), float(sig(y[i], 3, "g"))) for i in idx]
     cols = list(head[:-1]) + cols + list(tail[1:])
     if head:
         cols[len(head) - 1] = head[-1]
@@ -384,10 +362,10 @@ def topbase_columns(n, nu0, nu1, nu_t, s_t, head, tail):
     return cols
 
 
-def main(src):
-    terms = read_terms(ION)
-    for t in terms:
-        t["outer"] = parse_outer(t["name"], CORE_RE)
+def main(argv=None):
+    args = arguments(__doc__, ION, argv)
+    src, data = args.source, args.data
+    terms = read_terms_outer(data, ION, CORE_RE)
 
     # Oscillator strengths.
     fch = chianti_f(src, terms)
@@ -416,16 +394,16 @@ def main(src):
             v = F_ADOPTED[(i, j)]
             counts["adopted"] += 1
         elif (i, j) in fch and fch[(i, j)] > 0:
-            v = sig(fch[(i, j)], 3)
+            v = sig(fch[(i, j)], 3, "g")
             counts["chianti"] += 1
         else:
-            v = sig(fw, 3)
+            v = sig(fw, 3, "g")
             counts[model] += 1
             for w in weak[(i, j)]:
                 counts[w] += 1
         f_of[(i, j)] = float(v)
         rows.append((i, j, v))
-    write_tsv(ION, "f_KK.tsv", ("i", "j", "f"), rows)
+    write(os.path.join(data, ION, "f_KK.tsv"), ("i", "j", "f"), rows)
     print("f_KK:", len(rows), counts)
     for key, r in vs_chianti.items():
         print("  model (%s) / CHIANTI: %d pairs, median %.3g" % (key, len(r), np.median(r)))
@@ -440,7 +418,7 @@ def main(src):
             dE = terms[j]["E"] - terms[i]["E"]
             digits = 4
             if (i, j) in Q_ADOPTED:
-                ups = [upsilon_from_rate(q, terms[i]["g"], dE, T) for q, T in zip(Q_ADOPTED[(i, j)], T_GRID)]
+                ups = [am.upsilon_from_rate(q, terms[i]["g"], dE, T) for q, T in zip(Q_ADOPTED[(i, j)], T_GRID)]
                 digits = 7
                 counts["adopted"] += 1
             elif (i, j) in uch:
@@ -452,8 +430,8 @@ def main(src):
             else:
                 ups = [1.0] * len(T_GRID)
                 counts["default"] += 1
-            rows += [(i, j, sig(T, 6), sig(u, digits)) for T, u in zip(T_GRID, ups)]
-    write_tsv(ION, "f_vs_T_KK.tsv", ("i", "j", "T", "Upsilon"), rows)
+            rows += [(i, j, sig(T, 6, "g"), sig(u, digits, "g")) for T, u in zip(T_GRID, ups)]
+    write(os.path.join(data, ION, "f_vs_T_KK.tsv"), ("i", "j", "T", "Upsilon"), rows)
     print("f_vs_T_KK:", len(rows) // 15, counts)
     ups_rows = rows
 
@@ -468,14 +446,14 @@ def main(src):
         else:
             nu_th = am.threshold_frequency(I_ION, terms[k]["E"])
             ns = am.effective_n(I_ION, terms[k]["E"], ZETA)
-            cols = [(float(sig(nu, 6)), s if s is not None else float(sig(float(am.kramers_sigma(nu, nu_th, ns, ZETA)), 3)))
+            cols = [(float(sig(nu, 6, "g")), s if s is not None else float(sig(float(am.kramers_sigma(nu, nu_th, ns, ZETA)), 3, "g")))
                     for nu, s in table_columns(n, nu0, nu1, head, tail)]
             counts["kramers"] += n - len(head) - len(tail)
         counts["adopted"] += len(head) + len(tail)
         if len(cols) != n or (cols[0][0], cols[-1][0]) != (nu0, nu1):
             raise SystemExit(f"table {k}: {len(cols)} columns")
-        rows += [(k, sig(nu, 6), sig(s, 3)) for nu, s in cols]
-    write_tsv(ION, "sigma_vs_nu_K.tsv", ("k", "nu", "sigma"), rows)
+        rows += [(k, sig(nu, 6, "g"), sig(s, 3, "g")) for nu, s in cols]
+    write(os.path.join(data, ION, "sigma_vs_nu_K.tsv"), ("k", "nu", "sigma"), rows)
     print("sigma: %d points %s" % (len(rows), counts))
     print("\n".join(unmet_rows(terms, f_of, rows, ups_rows)))
 
@@ -502,7 +480,7 @@ def unmet_rows(terms, f_of, sigma_rows, ups_rows):
         i, j, T = int(i), int(j), float(T)
         dE = terms[j]["E"] - terms[i]["E"]
         q.setdefault((i, j), []).append(
-            float(sig(Q_UPS * float(u) / (terms[i]["g"] * math.sqrt(T)) * math.exp(-dE / (K_B * T)), 4)))
+            float(sig(Q_UPSILON * float(u) / (terms[i]["g"] * math.sqrt(T)) * math.exp(-dE / (BOLTZMANN_EV_K * T)), 4, "g")))
     every = [x for r in q.values() for x in r]
     if (min(every), max(every)) != (4.274e-24, 4.328e-06):
         out.append(f"| `f_vs_T_KK` | rate coefficients q of all pairs (cm3 s-1) | 4.274e-24 to 4.328e-06 | "
@@ -538,6 +516,4 @@ def unmet_rows(terms, f_of, sigma_rows, ups_rows):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        raise SystemExit(__doc__)
-    main(sys.argv[1])
+    main()

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Build data/o_i/f_KK.tsv, f_vs_T_KK.tsv and sigma_vs_nu_K.tsv.
 
-Usage: import_o_i.py <path of the reference folder o_i>
+Usage: python -m tools.import_o_i [--source DIR] [--data DIR]  (default data/sources/o_i, data/)
 
 - Effective collision strengths: Barklem (2007) O I + e rate coefficients q,
-  converted to Upsilon = q g_i sqrt(T) exp(dE/kT) / 8.62913210858377e-6 with
+  converted to Upsilon = q g_i sqrt(T) exp(dE/kT) / Q_UPSILON with
   the weights and energies of data/o_i/terms.tsv (four significant digits);
   the state 2p3(2Do)3s 1Do, not one of the terms, is dropped.
 - Photoionisation: the Opacity Project (TOPbase) tables of the five lowest
@@ -17,20 +17,21 @@ Usage: import_o_i.py <path of the reference folder o_i>
   Opacity Project tables of those terms.
 - Oscillator strengths: the adopted values of the lowest rows, the Coulomb
   approximation or the Kramers formula (within the close-n* limit of the
-  Coulomb approximation, `models_nomg.kramers_bounded`) for the other dipole
+  Coulomb approximation, `model_rules.kramers_bounded`) for the other dipole
   pairs.  Pairs that change spin, or need a second electron to change the
   2p3 core (4So <-> 2Do), are weak: the allowed-pair model value times the median
   ratio of listed to modelled values of such pairs (`weak_pair_f`).
 """
 import os
-import sys
 
 import numpy as np
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import atomic_models as am  # noqa: E402
-from models_nomg import oscillator_strength, parse_outer, table_columns, weak_ratio  # noqa: E402
-from tsvio_nomg import read_terms, read_topbase_blocks, sig, upsilon_from_rate, write_tsv  # noqa: E402
+from . import atomic_models as am
+from .literals import sig
+from .model_rules import oscillator_strength, read_terms_outer, table_columns, weak_ratios_of_listed
+from .paths import arguments
+from .readers import barklem, topbase
+from .tables import write
 
 ION = "o_i"
 I_ION = 13.618055
@@ -111,27 +112,8 @@ BARKLEM_TO_K = {b: b - 1 for b in range(1, 15)}
 BARKLEM_TO_K.update({16: 16, 17: 17, 18: 18, 19: 19})
 
 
-def read_barklem(path):
-    lines = open(path).read().split("\n")
-    blocks = {}
-    i = 0
-    while i < len(lines):
-        s = lines[i].strip()
-        if s.endswith(" K") and s[:-2].strip().isdigit():
-            T = float(s[:-2])
-            rows = []
-            for r in range(18):
-                row = lines[i + 1 + r]
-                rows.append({c: float(row[17 + 15 * c - 15:17 + 15 * c]) for c in range(r + 1, 19)})
-            blocks[T] = rows
-            i += 19
-        else:
-            i += 1
-    return blocks
-
-
 def collision_rows(terms, src):
-    blocks = read_barklem(os.path.join(src, "barklem_OI+e_rates.txt"))
+    blocks = barklem.read_rates(os.path.join(src, "barklem_OI+e_rates.txt"))
     Ts = sorted(blocks)
     out = {}
     for r in range(18):
@@ -143,7 +125,7 @@ def collision_rows(terms, src):
             vals = []
             for T in Ts:
                 q = blocks[T][r][c]
-                vals.append(sig(upsilon_from_rate(q, terms[ki]["g"], dE, T), 4) if q > 0 else "0.0")
+                vals.append(sig(am.upsilon_from_rate(q, terms[ki]["g"], dE, T), 4, "g") if q > 0 else "0.0")
             out[(ki, kj)] = (Ts, vals)
     return out
 
@@ -199,31 +181,25 @@ def dipole_pairs(terms):
     return sorted(pairs)
 
 
-def main(src):
-    terms = read_terms(ION)
-    for t in terms:
-        t["outer"] = parse_outer(t["name"], CORE_RE)
+def main(argv=None):
+    args = arguments(__doc__, ION, argv)
+    src, data = args.source, args.data
+    terms = read_terms_outer(data, ION, CORE_RE)
 
     # Effective collision strengths.
     ups = collision_rows(terms, src)
     rows = []
     for (i, j) in sorted(ups):
         Ts, vals = ups[(i, j)]
-        rows += [(i, j, sig(T, 6), v) for T, v in zip(Ts, vals)]
-    write_tsv(ION, "f_vs_T_KK.tsv", ("i", "j", "T", "Upsilon"), rows)
+        rows += [(i, j, sig(T, 6, "g"), v) for T, v in zip(Ts, vals)]
+    write(os.path.join(data, ION, "f_vs_T_KK.tsv"), ("i", "j", "T", "Upsilon"), rows)
     print("f_vs_T_KK: %d pairs from Barklem (2007)" % len(ups))
 
     # Oscillator strengths.
     pairs = dipole_pairs(terms)
     model = {p: oscillator_strength(terms[p[0]], terms[p[1]], I_ION, ZETA, CORE_L) for p in pairs}
     kind = {p: weak_kind(terms[p[0]], terms[p[1]]) for p in pairs}
-    ratio, largest = {}, {}
-    for k in ("spin", "two"):
-        listed = [p for p in pairs if kind[p] == k and p in F_ADOPTED]
-        largest[k] = max((float(F_ADOPTED[p]) for p in listed), default=None)
-        ratio[k] = weak_ratio(ION, k, [float(F_ADOPTED[p]) for p in listed], [model[p][0] for p in listed])
-        print("f_KK %s pairs: %d listed, ratio %.4g (%s), largest listed %s"
-              % (k, len(listed), ratio[k][0], ratio[k][1], largest[k]))
+    ratio, largest = weak_ratios_of_listed(ION, pairs, kind, F_ADOPTED, model)
     rows, n_model, ratios = [], {"BD": 0, "Kramers": 0, "spin": 0, "two": 0}, []
     for (i, j) in pairs:
         f, m = model[(i, j)]
@@ -237,8 +213,8 @@ def main(src):
             f = am.weak_pair_f(f, ratio[k][0], largest[k])
             n_model[k] += 1
         n_model[m] += 1
-        rows.append((i, j, sig(f, 4)))
-    write_tsv(ION, "f_KK.tsv", ("i", "j", "f"), rows)
+        rows.append((i, j, sig(f, 4, "g")))
+    write(os.path.join(data, ION, "f_KK.tsv"), ("i", "j", "f"), rows)
     for m in ("BD", "Kramers"):
         r = [x[0] for x in ratios if x[1] == m and x[2] is None]
         if r:
@@ -247,7 +223,7 @@ def main(src):
     print("f_KK: %d pairs, %d adopted, models %s" % (len(rows), len(F_ADOPTED), n_model))
 
     # Photoionisation cross sections.
-    top = read_topbase_blocks(os.path.join(src, "topbase_o_1_phot.dat"))
+    top = topbase.by_level(topbase.read_topbase(os.path.join(src, "topbase_o_1_phot.dat")))
     flat, counts, ratios = [], {"adopted": 0, "topbase": 0, "kramers": 0}, []
     for k, (n, nu0, nu1) in enumerate(SIGMA_TABLES):
         nu_th = am.threshold_frequency(I_ION, terms[k]["E"])
@@ -293,13 +269,11 @@ def main(src):
             else:
                 val = s
             flat.append((k, nu, val))
-    rows = [(k, sig(nu, 7), sig(v, 4)) for k, nu, v in flat]
-    write_tsv(ION, "sigma_vs_nu_K.tsv", ("k", "nu", "sigma"), rows)
+    rows = [(k, sig(nu, 7, "g"), sig(v, 4, "g")) for k, nu, v in flat]
+    write(os.path.join(data, ION, "sigma_vs_nu_K.tsv"), ("k", "nu", "sigma"), rows)
     print("sigma: %d points %s; Kramers/adopted median %.3g (%.3g-%.3g)"
           % (len(rows), counts, np.median(ratios), min(ratios), max(ratios)))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        raise SystemExit(__doc__)
-    main(sys.argv[1])
+    main()

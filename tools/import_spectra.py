@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Build the built-in stellar spectra data/spectra/<name>.tsv.
 
-Usage: import_spectra.py SOURCE_DIR [OUT_DIR]
+Usage: python -m tools.import_spectra [--source DIR] [--data DIR]
 
-SOURCE_DIR holds the published reference tables (WHI 2008 solar reference
+The source folder (default data/sources/spectra) holds the published tables (WHI 2008 solar reference
 spectrum, Hinteregger SC#21REFW, the MUSCLES-based GJ 436 SED, the Bourrier et
 al. 2020 reconstruction of HD 189733). Five tables are built from them
 directly; the other eight are model spectra (photosphere,
@@ -13,17 +13,18 @@ table notes). data/README.md describes every table and its model.
 Every table is a photon spectral irradiance at 1 au, wavelength in A and
 photons s-1 cm-2 A-1, one row per column of the built-in table.
 """
-import sys
 from fractions import Fraction
 from pathlib import Path
 
 import numpy as np
 
+from .constants import BOLTZMANN_ERG_K as K_B, HC_ERG_A as HC, PLANCK_ERG_S as H, SPEED_OF_LIGHT_CM_S as C
+from .literals import sig
+from .paths import arguments
+from .readers import spectra as source
+from .tables import write
+
 # Physical constants (SI-exact CODATA values, cgs units).
-H = 6.62607015e-27  # erg s
-C = 2.99792458e10  # cm s-1
-K_B = 1.380649e-16  # erg K-1
-HC = 1.9864458571489286e-8  # erg A, energy of a 1 A photon
 R_SUN = 6.957e10  # cm, IAU 2015 nominal solar radius
 AU = 1.495978707e13  # cm
 LYA = 1215.67  # A, H I Lyman-alpha
@@ -37,17 +38,11 @@ def fmt(x):
     seven significant digits."""
     if isinstance(x, str):
         return x
-    return "%.7g" % float(x)
+    return sig(float(x), 7, "%g")
 
 
 def write_table(path, comments, lam, eq):
-    lam_txt = [fmt(v) for v in lam]
-    eq_txt = [fmt(v) for v in eq]
-    lines = ["# " + c for c in comments]
-    lines.append("lambda\tE_q")
-    lines += [a + "\t" + b for a, b in zip(lam_txt, eq_txt)]
-    text = "\n".join(lines) + "\n"
-    path.write_text(text)
+    write(str(path), ["lambda", "E_q"], [(fmt(a), fmt(b)) for a, b in zip(lam, eq)], comments)
 
 
 def as_float(vals):
@@ -74,12 +69,7 @@ def band_energy(lam, f, a, b):
 
 
 def read_whi(src):
-    rows = []
-    for line in (src / "whi2008_solar_reference_0-240nm.dat").read_text().splitlines():
-        if line.startswith(";") or not line.strip():
-            continue
-        rows.append(line.split())
-    d = np.array(rows, dtype=float)
+    d = source.read_whi(src / "whi2008_solar_reference_0-240nm.dat")
     centre_A = d[:, 0] * 10.0
     # W m-2 nm-1 -> erg s-1 cm-2 A-1 is a factor 100.
     energy = d[:, 3] * 100.0
@@ -146,16 +136,8 @@ def build_sun_harnel(src):
 
 
 def read_sc21(src):
-    rows = []
-    for line in (src / "sc21refw.dat").read_text().splitlines():
-        if not line.strip():
-            continue
-        wl = float(line[0:8])
-        flux = float(line[8:16])
-        cls = int(line[26:29])
-        scale = float(line[29:])
-        rows.append((line[0:8].strip(), wl, flux * 1e6, cls, scale))
-    return rows
+    return [(text, wl, flux * 1e6, cls, scale)
+            for text, wl, flux, cls, scale in source.read_sc21(src / "sc21refw.dat")]
 
 
 # Hinteregger et al. (1981) contrast-ratio scaling of SC#21REFW with F10.7:
@@ -195,7 +177,7 @@ def build_sun_celdrin(src, f107=148.0, f107a=148.0, total=4.466):
 
 
 def read_gj436(src):
-    d = np.loadtxt(src / "gj436_muscles_sed_0-301nm.txt")
+    d = source.read_columns(src / "gj436_muscles_sed_0-301nm.txt")
     lam = d[:, 0] * 10.0
     photons = d[:, 1] * 0.1 / (HC / lam)  # erg cm-2 s-1 nm-1 -> photons s-1 cm-2 A-1
     return lam, photons
@@ -209,7 +191,7 @@ def build_gj436(src):
     for _ in range(907):
         x = np.float32(x + np.float32(1.0))
         grid.append(x)
-    lam_txt = ["5.49944"] + ["%.7g" % v for v in grid[1:]]
+    lam_txt = ["5.49944"] + [sig(v, 7, "%g") for v in grid[1:]]
     assert np.allclose(as_float(lam_txt), lam_src[:908], atol=1e-4)
     # One constant factor scales the SED: the one that carries the energy
     # below 912 A of the table notes (0.86 erg cm-2 s-1), first and last
@@ -250,7 +232,7 @@ def build_gj436_2(src, base_lam, base_eq, factor):
 
 def read_hd189733(src):
     """Wavelength in A and energy irradiance at 1 au in erg s-1 cm-2 A-1."""
-    d = np.loadtxt(src / "vulcan_sflux-HD189_B2020.txt")
+    d = source.read_columns(src / "vulcan_sflux-HD189_B2020.txt")
     dilution = (STARS["hd_189733"][1] * R_SUN / AU) ** 2
     return d[:, 0] * 10.0, d[:, 1] * 0.1 * dilution
 
@@ -341,13 +323,13 @@ def build_hd189733(src, xuv=25.2):
     xuv_cols = lam <= 912.0
 
     def table(k):
-        spec = HistogramSpectrum(lam_src, e_src * k, None)
-        x0, f0 = spec.start, e_src[0] * k
+        spectrum = HistogramSpectrum(lam_src, e_src * k, None)
+        x0, f0 = spectrum.start, e_src[0] * k
         slope = np.log(f0 / e_first) / np.log(x0 / lam[0])
-        spec.below = lambda x: e_first * (x / lam[0]) ** slope
-        e = np.array([spec.mean(a, b) for a, b in zip(lo, hi)])
+        spectrum.below = lambda x: e_first * (x / lam[0]) ** slope
+        e = np.array([spectrum.mean(a, b) for a, b in zip(lo, hi)])
         e[0], e[-1] = e_first, e_last
-        return e, spec, slope
+        return e, spectrum, slope
 
     def excess(k):
         e = table(k)[0]
@@ -359,9 +341,9 @@ def build_hd189733(src, xuv=25.2):
         m = 0.5 * (a + b)
         a, b = (m, b) if excess(m) < 0 else (a, m)
     k = 0.5 * (a + b)
-    e, spec, slope = table(k)
+    e, spectrum, slope = table(k)
     eq = [first_txt] + list(e[1:-1] / (HC / lam[1:-1])) + [last_txt]
-    info = {"factor": k, "slope": slope, "start": spec.start, "gaps": spec.gaps}
+    info = {"factor": k, "slope": slope, "start": spectrum.start, "gaps": spectrum.gaps}
     return lam_txt, eq, info
 
 
@@ -739,13 +721,9 @@ COMMENTS = {
 }
 
 
-def main(argv):
-    if len(argv) < 2:
-        sys.stderr.write(__doc__)
-        return 2
-    src = Path(argv[1])
-    out = Path(argv[2]) if len(argv) > 2 else Path(__file__).resolve().parent.parent / "data" / "spectra"
-    out.mkdir(parents=True, exist_ok=True)
+def main(argv=None):
+    args = arguments(__doc__, "spectra", argv)
+    src, out = Path(args.source), Path(args.data) / "spectra"
 
     lower, centre, energy = read_whi(src)
     whi = BinnedSpectrum(lower, energy)
@@ -770,4 +748,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    main()

@@ -1,5 +1,5 @@
-"""How the N, O and Mg import scripts apply the shared atomic models of
-`atomic_models` to one term pair, and the parsing of term labels they need.
+"""How the importers apply the atomic models of `atomic_models` to one term
+pair, and the parsing of term labels they need.
 
 Oscillator strength of a pair without a published value:
 - the Coulomb approximation (Bates & Damgaard 1949, `atomic_models.coulomb_f`)
@@ -9,7 +9,7 @@ Oscillator strength of a pair without a published value:
   else 1;
 - otherwise the Kramers formula with Gaunt factor 1 (`atomic_models.kramers_f`),
   at most the close-n* limit of the Coulomb approximation
-  (`models_iron.f_coulomb_close`): Kramers' semi-classical value diverges as
+  (`atomic_models.coulomb_close_f`): Kramers' semi-classical value diverges as
   the two effective quantum numbers approach each other, the dipole matrix
   element of two close states stays finite.  The limit takes the l's of the
   outer electrons where the labels give both and they differ by one; else
@@ -25,8 +25,9 @@ import re
 
 import numpy as np
 
-import atomic_models as am
-from models_iron import f_coulomb_close
+from . import atomic_models as am
+from .literals import round_sig
+from .tables import read_terms
 
 LETTER_L = {"S": 0, "P": 1, "D": 2, "F": 3, "G": 4, "H": 5, "I": 6, "K": 7, "L": 8}
 LETTER_l = {"s": 0, "p": 1, "d": 2, "f": 3, "g": 4, "h": 5, "i": 6, "k": 7, "l": 8}
@@ -43,6 +44,15 @@ def parse_outer(name, core_re):
     S = int(m.group(4)) if m.group(4) else None
     L = LETTER_L[m.group(5)] if m.group(5) else (LETTER_L[m.group(6)] if m.group(6) else None)
     return core, n, l, S, L
+
+
+def read_terms_outer(data, ion, core_re):
+    """The term table of the ion (`tables.read_terms`), each row with the parse
+    of its label under 'outer' (`parse_outer`)."""
+    terms = read_terms(data, ion)
+    for t in terms:
+        t["outer"] = parse_outer(t["name"], core_re)
+    return terms
 
 
 def oscillator_strength(ti, tj, I, zeta, core_L):
@@ -73,7 +83,7 @@ def kramers_bounded(dE, ns_i, ns_j, l_i, l_j, zeta=1.0):
     1 / zeta times the hydrogenic one."""
     if l_i is None or l_j is None or abs(l_i - l_j) != 1:
         l_i, l_j = 0, 1
-    return min(am.kramers_f(ns_i, ns_j), f_coulomb_close(dE, ns_i, ns_j, l_i, l_j) / zeta**2)
+    return min(am.kramers_f(ns_i, ns_j), am.coulomb_close_f(dE, ns_i, ns_j, l_i, l_j) / zeta**2)
 
 
 def van_regemorter(ti, tj, f, T, ion):
@@ -154,3 +164,51 @@ def weak_ratio(ion, kind, listed, modelled):
         return am.weak_pair_ratio_default(kind), f"median over the ions listing {kind} pairs"
     except ValueError:
         return am.weak_pair_ratio_default("spin"), "no ion lists two-electron pairs: median intercombination ratio"
+
+
+class WeakPairs:
+    """The weak-pair rule of an ion that lists intercombination pairs: the
+    allowed-pair model `model(i, j)` times the ion's ratio of the pair's kind
+    (`kind(i, j)`: "spin" or "two", `atomic_models.weak_pair_ratios`), the
+    intercombination ratio checked against the listed pairs, and at most 10
+    times the largest listed value of that kind."""
+
+    def __init__(self, ion, listed_spin, model, kind):
+        self.model, self.kind = model, kind
+        pairs = list(listed_spin)
+        fitted = am.weak_pair_ratio([listed_spin[p] for p in pairs], [model(*p) for p in pairs])
+        self.ratios = am.weak_pair_ratios(ion, fitted)
+        self.largest = {"spin": max(listed_spin.values()), "two": None}
+
+    def f(self, i, j):
+        kind = self.kind(i, j)
+        return am.weak_pair_f(self.model(i, j), self.ratios[kind], self.largest[kind])
+
+
+def weak_ratios_of_listed(ion, pairs, kind, listed, model):
+    """Per kind ("spin", "two") of the weak pairs among `pairs` (`kind[p]`):
+    the ratio and its origin (`weak_ratio`) from the listed values `listed`
+    (pair -> text) against the allowed-pair model `model[p][0]`, and the
+    largest listed value of the kind (None where the ion lists none)."""
+    ratio, largest = {}, {}
+    for k in ("spin", "two"):
+        have = [p for p in pairs if kind[p] == k and p in listed]
+        largest[k] = max((float(listed[p]) for p in have), default=None)
+        ratio[k] = weak_ratio(ion, k, [float(listed[p]) for p in have], [model[p][0] for p in have])
+        print("f_KK %s pairs: %d listed, ratio %.4g (%s), largest listed %s"
+              % (k, len(have), ratio[k][0], ratio[k][1], largest[k]))
+    return ratio, largest
+
+
+def candidate_f(p, tier, chianti, model_f, weak, kind):
+    """Value (rounded to three digits) and source of a candidate pair that no
+    list gives: CHIANTI's multiplet value where it has the pair, else the
+    allowed-pair model `model_f(p) -> (f, source)` (tier 0) or the weak-pair
+    rule `weak` (`WeakPairs`) with the pair's kind."""
+    if p in chianti:
+        f, src = chianti[p], "CHIANTI"
+    elif tier == 0:
+        f, src = model_f(p)
+    else:
+        f, src = weak.f(*p), "Kramers x " + kind(*p) + " ratio"
+    return round_sig(f), src

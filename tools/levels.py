@@ -1,22 +1,21 @@
-"""Helpers shared by the iron import scripts: term names, energies, table writing, value mapping."""
+"""Term labels ("LS_<core>_<orbitals>_<term>") and term energies from effective quantum numbers."""
 import math
-import os
 import re
 
 import numpy as np
 
-import models_iron as mod
+from . import atomic_models as am
 
 L_LETTERS = "SPDFGHIK"
-_TERM = re.compile(r"^([a-z]?)(\d)([SPDFGHIK])(o?)(\d?)$")
-_ORBITAL = re.compile(r"^(\d)([spdfgh])(\d?)$")
+TERM = re.compile(r"^([a-z]?)(\d)([SPDFGHIK])(o?)(\d?)$")
+ORBITAL = re.compile(r"^(\d)([spdfgh])(\d?)$")
 
 
 def term_symbol(name):
     """(2S+1, L, odd) of an LS name 'LS_Ar_..._z7Do', or None for a combined level."""
     if not name.startswith("LS_"):
         return None
-    m = _TERM.match(name.split("_")[-1])
+    m = TERM.match(name.split("_")[-1])
     if m is None:
         raise ValueError(f"no term symbol in {name}")
     return int(m.group(2)), L_LETTERS.index(m.group(3)), m.group(4) == "o"
@@ -30,7 +29,7 @@ def ls_weight(name):
 def last_orbital_n(name):
     """Principal quantum number of the last orbital of an LS name's configuration."""
     comps = name.split("_")[2:-1]
-    ns = [int(_ORBITAL.match(c).group(1)) for c in comps if _ORBITAL.match(c)]
+    ns = [int(ORBITAL.match(c).group(1)) for c in comps if ORBITAL.match(c)]
     return ns[-1]
 
 
@@ -39,7 +38,7 @@ def configuration_parity_odd(name):
     comps = name.split("_")[2:-1]
     s = 0
     for c in comps:
-        m = _ORBITAL.match(c)
+        m = ORBITAL.match(c)
         if m:
             s += "spdfgh".index(m.group(2)) * int(m.group(3) or 1)
     return s % 2 == 1
@@ -54,31 +53,15 @@ def interpolate_energies(known, N, I, zeta):
         raise ValueError("the first and last energies must be known")
     E = [None] * N
     for a, b in zip(ks[:-1], ks[1:]):
-        na, nb = mod.n_star(I, known[a], zeta), mod.n_star(I, known[b], zeta)
+        na, nb = am.effective_n(I, known[a], zeta), am.effective_n(I, known[b], zeta)
         E[a] = known[a]
         for k in range(a + 1, b):
-            E[k] = mod.E_from_n_star(I, na + (nb - na) * (k - a) / (b - a), zeta)
+            E[k] = am.quantum_defect_energy(I, na + (nb - na) * (k - a) / (b - a), 0.0, zeta)
     E[N - 1] = known[N - 1]
     for k in range(N - 1):
         if not E[k] < E[k + 1]:
             raise ValueError(f"energies not ascending at {k}")
     return E
-
-
-def sig(x, digits):
-    """Decimal text of x to the given number of significant digits, as short as possible."""
-    s = f"{x:.{digits}g}"
-    return repr(float(s)) if "e" not in s else s
-
-
-def write_tsv(path, header, rows, comments=()):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        for c in comments:
-            f.write(f"# {c}\n")
-        f.write("\t".join(header) + "\n")
-        for r in rows:
-            f.write("\t".join(str(x) for x in r) + "\n")
 
 
 def log_spread(n, lo, hi, include_lo=False, include_hi=False):
