@@ -39,10 +39,25 @@ inline Index bracket_scan(const double* xs, Index n, double x) {
   return i;
 }
 
-// Index of the last abscissa at or below x, for ascending abscissae and
-// xs[0] <= x: a galloping search from `hint` (the index found for the
+// Index of the last abscissa at or below x among the n >= 1 ascending
+// abscissae from xs, for xs[0] <= x: a bisection whose halving step is a
+// conditional move, not a branch, so that scattered points cost no
+// mispredictions. The range [base, base + len) keeps base[0] <= x and
+// everything from base + len on above x.
+inline Index floor_bisect(const double* xs, Index n, double x) {
+  const double* base = xs;
+  Index len = n;
+  while (len > 1) {
+    const Index half = len / 2;
+    base = base[half] <= x ? base + half : base;
+    len -= half;
+  }
+  return static_cast<Index>(base - xs);
+}
+
+// The same index by a galloping search from `hint` (the index found for the
 // previous point), then bisection; cheap when successive points are close.
-inline Index floor_index(const double* xs, Index n, double x, Index hint) {
+inline Index floor_gallop(const double* xs, Index n, double x, Index hint) {
   if (hint < 0 || hint >= n) hint = 0;
   Index lo, hi;  // xs[lo] <= x < xs[hi] (hi = n standing for beyond the table)
   if (xs[hint] <= x) {
@@ -66,7 +81,7 @@ inline Index floor_index(const double* xs, Index n, double x, Index hint) {
     }
     lo = std::max<Index>(lo, 0);
   }
-  return static_cast<Index>(std::upper_bound(xs + lo + 1, xs + hi, x) - xs) - 1;
+  return lo + floor_bisect(xs + lo, hi - lo, x);
 }
 
 // The full scan's bracket without the scan, for ascending abscissae (repeated
@@ -76,15 +91,27 @@ inline Index floor_index(const double* xs, Index n, double x, Index hint) {
 // stepped down to f); distances equal to the one at f (repeated abscissae, or
 // abscissae far closer together than the resolution of x) send the scan to the
 // lowest of them, and so does this search, also when f is the last abscissa.
-// `hint` carries f from one point to the next.
+// A negative `hint` takes the bisection; otherwise the search gallops from it
+// and `hint` carries f from one point to the next. Which neighbour of f is
+// nearer is a coin flip for scattered points, and both cases give f unless the
+// abscissa below f lies as far from x as f: that rare case alone branches.
 inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
-  const Index f = floor_index(xs, n, x, hint);
-  hint = f;
+  Index f;
+  if (hint < 0) {
+    f = floor_bisect(xs, n, x);
+  } else {
+    f = floor_gallop(xs, n, x, hint);
+    hint = f;
+  }
   const double d = std::abs(xs[f] - x);
-  if (f + 1 < n && std::abs(xs[f + 1] - x) < d) return f;
-  Index i = f;
-  while (i > 0 && std::abs(xs[i - 1] - x) == d) --i;
-  return i;
+  const bool tie_below = (f > 0) & (std::abs(xs[f > 0 ? f - 1 : 0] - x) == d);
+  if (tie_below) {
+    if (f + 1 < n && std::abs(xs[f + 1] - x) < d) return f;
+    Index i = f;
+    while (i > 0 && std::abs(xs[i - 1] - x) == d) --i;
+    return i;
+  }
+  return f;
 }
 
 // How a table's abscissae are ordered, found once per table: the first index
@@ -124,7 +151,7 @@ inline Index bracket_runs(const double* xs, Index n, double x, const Order& orde
     Index i = a;
     double d = std::abs(xs[a] - x);
     if (xs[a] <= x) {
-      const Index f = static_cast<Index>(std::upper_bound(xs + a, xs + b, x) - xs) - 1;
+      const Index f = a + floor_bisect(xs + a, b - a, x);
       d = std::abs(xs[f] - x);
       const double d1 = f + 1 < b ? std::abs(xs[f + 1] - x) : d;
       if (d1 < d) {
@@ -146,8 +173,9 @@ inline Index bracket_runs(const double* xs, Index n, double x, const Order& orde
 
 // Linear interpolation in the first n entries of x and y (x as the abscissae).
 // Closed interval; the bracket of the full scan, found by search where the
-// caller has found the order of the abscissae (`hint` then carries the position
-// from one point to the next in an ascending table).
+// caller has found the order of the abscissae (a `hint` of 0 or more then
+// carries the position from one point to the next in an ascending table, a
+// negative one asks for bisection at every point).
 inline Linear linear(const double* xs, const double* ys, Index n, double x, const Order& order, Index& hint) {
   if (n == 0) return {false, 0.0};
   if (std::isnan(x)) return {true, std::numeric_limits<double>::quiet_NaN()};
@@ -183,10 +211,25 @@ inline Vector log10(const Vector& v) {
 
 inline void check_table(const Vector& x_Y, const Vector& y_Y) { check::at_least("y_Y", y_Y.size(), "x_Y", x_Y.size()); }
 
+// Whether the points other than NaN (which are not searched) never fall or never rise.
+inline bool monotone(const Vector& v) {
+  bool up = true, down = true;
+  double prev = std::numeric_limits<double>::quiet_NaN();
+  for (Index k = 0; k < v.size() && (up || down); ++k) {
+    if (std::isnan(v[k])) continue;
+    up = up && !(v[k] < prev);
+    down = down && !(v[k] > prev);
+    prev = v[k];
+  }
+  return up || down;
+}
+
 // Table and points already transformed; `exp10` raises 10 to results inside the table.
+// Galloping from one point to the next pays only where the points are
+// ordered; scattered ones take the bisection.
 inline Vector linear_X(const Vector& xs, const Vector& ys, const Vector& points, bool exp10) {
   const Order o = order(xs.data(), xs.size());
-  Index hint = 0;
+  Index hint = monotone(points) ? 0 : -1;
   Vector r(points.size());
   for (Index k = 0; k < points.size(); ++k) {
     const Linear l = linear(xs.data(), ys.data(), xs.size(), points[k], o, hint);
@@ -225,7 +268,7 @@ inline double log10xy_at(const Log10Table& t, double lx, Index& hint) {
 inline double log10xy(const Log10Table& t, double x, Index& hint) { return log10xy_at(t, std::log10(x), hint); }
 
 inline double log10xy(const Log10Table& t, double x) {
-  Index hint = 0;
+  Index hint = -1;
   return log10xy(t, x, hint);
 }
 
