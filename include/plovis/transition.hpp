@@ -532,14 +532,20 @@ inline Irradiance irradiance(const Bivariate& F_lambda_vs_lambda) {
   return F;
 }
 
-// Rate of one term; `ls` is the log table of sigma_vs_nu. A term without data,
-// a spectrum without columns or ranges that do not overlap give no rate.
-inline double rate(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F, double tau) {
+// Integral of one term over the spectrum, unattenuated; `ls` is the log table
+// of sigma_vs_nu. A term without data, a spectrum without columns or ranges
+// that do not overlap have none (and no rate, whatever the attenuation).
+struct Integral {
+  bool any;
+  double value;
+};
+
+inline Integral integral(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F) {
   const Index n = sigma_vs_nu.cols();
-  if (n == 0 || F.n == 0) return 0.0;
+  if (n == 0 || F.n == 0) return {false, 0.0};
   const double nu_lo = std::max(sigma_vs_nu.row(0).minCoeff(), F.nu_min);
   const double nu_hi = std::min(sigma_vs_nu.row(0).maxCoeff(), F.nu_max);
-  if (nu_lo > nu_hi) return 0.0;
+  if (nu_lo > nu_hi) return {false, 0.0};
   const Vector nu = Vector::LinSpaced(n, nu_lo, nu_hi);
   const double dnu = (nu_hi - nu_lo) / (n - 1);
   Vector y(n);
@@ -550,7 +556,14 @@ inline double rate(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irr
     const double sigma = math::detail::log10xy(ls, nu[m], hs);
     y[m] = ((1.5091901796421518e29 * sigma) * F_nu) / nu[m];
   }
-  return std::exp(-tau) * math::trapezoid::F_dx(y, dnu);
+  return {true, math::trapezoid::F_dx(y, dnu)};
+}
+
+// Rate of one term from its integral; `attenuation` is exp(-tau).
+inline double rate(const Integral& I, double attenuation) { return I.any ? attenuation * I.value : 0.0; }
+
+inline double rate(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F, double tau) {
+  return rate(integral(sigma_vs_nu, ls, F), std::exp(-tau));
 }
 
 // The cross sections are interpolated over ascending frequencies: a table that
@@ -596,8 +609,33 @@ inline Tables tables(const BivariateList& sigma_vs_nu_K) {
 
 inline Vector rates(const BivariateList& sigma_vs_nu_K, const Tables& ls, const Irradiance& F, double tau) {
   const Index K = size_of(sigma_vs_nu_K.size());
+  const double attenuation = std::exp(-tau);
   Vector R(K);
-  for (Index k = 0; k < K; ++k) R[k] = rate(sigma_vs_nu_K[k], ls[k], F, tau);
+  for (Index k = 0; k < K; ++k) R[k] = rate(integral(sigma_vs_nu_K[k], ls[k], F), attenuation);
+  return R;
+}
+
+using Integrals = std::vector<std::vector<Integral>>;
+
+// The integrals of every term of every ion but the last, shared by all points.
+inline Integrals integrals(const std::vector<BivariateList>& sigma_vs_nu_ZK, const std::vector<Tables>& ls,
+                           const Irradiance& F) {
+  Integrals I(sigma_vs_nu_ZK.size());
+  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) {
+    I[z].reserve(sigma_vs_nu_ZK[z].size());
+    for (std::size_t k = 0; k < sigma_vs_nu_ZK[z].size(); ++k)
+      I[z].push_back(integral(sigma_vs_nu_ZK[z][k], ls[z][k], F));
+  }
+  return I;
+}
+
+inline VectorList rates(const Integrals& I, double tau) {
+  const double attenuation = std::exp(-tau);
+  VectorList R(I.size());
+  for (std::size_t z = 0; z + 1 < I.size(); ++z) {
+    R[z].resize(size_of(I[z].size()));
+    for (std::size_t k = 0; k < I[z].size(); ++k) R[z][size_of(k)] = rate(I[z][k], attenuation);
+  }
   return R;
 }
 
@@ -638,10 +676,10 @@ inline VectorListList R_XZK(const Vector& x_X, const std::vector<BivariateList>&
   const Index X = x_X.size();
   detail::at_least({"tau_X"}, tau_X.size(), {"x_X"}, X);
   detail::check_ZK(sigma_vs_nu_ZK);
-  const std::vector<detail::Tables> ls = detail::tables(sigma_vs_nu_ZK);
-  const detail::Irradiance F = detail::irradiance(F_lambda_vs_lambda);
+  const detail::Integrals I =
+      detail::integrals(sigma_vs_nu_ZK, detail::tables(sigma_vs_nu_ZK), detail::irradiance(F_lambda_vs_lambda));
   VectorListList R(X);
-  for (Index x = 0; x < X; ++x) R[x] = detail::rates(sigma_vs_nu_ZK, ls, F, tau_X[x]);
+  for (Index x = 0; x < X; ++x) R[x] = detail::rates(I, tau_X[x]);
   return R;
 }
 
