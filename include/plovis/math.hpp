@@ -4,14 +4,107 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "check.hpp"
 #include "types.hpp"
 
+#if defined(__x86_64__) && defined(__GLIBC__)
+#include <dlfcn.h>
+#include <emmintrin.h>
+
+#include <cstring>
+#define PLOVIS_LIBMVEC 1
+#endif
+
 namespace plovis::math {
 
 namespace detail {
+
+// log10 and 10^x of many values at once, for the interpolators on log axes
+// and the photoionisation integrals: the two-lane kernels of glibc's vector
+// maths library (libmvec), looked up at run time so that neither the extension
+// nor a C++ program has to link them. The same kernels serve every build and
+// every CPU (libmvec itself falls back to the scalar functions on CPUs without
+// SSE4.1), and a lane's result does not depend on its neighbour. Each is used
+// only where it is within 1 ulp of the correctly rounded value, measured
+// against mpmath: 10^x for |x| <= 307 (0.999 ulp from the exact value at most;
+// std::pow 0.51), log10 for normal x outside [0.99, 1.01] (1.10 ulp; std::log10
+// 1.60). Nearer overflow and into subnormal results 10^x, and near 1 log10, err
+// by up to 2 ulp; there, and for zeros, NaN and infinities, std::pow(10, x) and
+// std::log10 take over. Without libmvec they serve throughout.
+struct Mvec {
+#ifdef PLOVIS_LIBMVEC
+  using Kernel = __m128d (*)(__m128d);
+  Kernel log10 = nullptr, exp10 = nullptr;
+#endif
+};
+
+inline const Mvec& mvec() {
+  static const Mvec m = [] {
+    Mvec r;
+#ifdef PLOVIS_LIBMVEC
+    if (void* lib = dlopen("libmvec.so.1", RTLD_NOW | RTLD_LOCAL)) {
+      void* l = dlsym(lib, "_ZGVbN2v_log10");
+      void* e = dlsym(lib, "_ZGVbN2v_exp10");
+      if (l && e) {
+        std::memcpy(&r.log10, &l, sizeof l);
+        std::memcpy(&r.exp10, &e, sizeof e);
+      }
+    }
+#endif
+    return r;
+  }();
+  return m;
+}
+
+struct Log10 {
+  static bool kernel_ok(double x) {
+    return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max() &&
+           !(x >= 0.99 && x <= 1.01);
+  }
+  static double scalar(double x) { return std::log10(x); }
+  static constexpr double padding = 2.0;
+};
+
+struct Exp10 {
+  static bool kernel_ok(double x) { return std::abs(x) <= 307.0; }
+  static double scalar(double x) { return std::pow(10.0, x); }
+  static constexpr double padding = 0.0;
+};
+
+// y[k] = F(x[k]) for k < n; y may be x.
+template <typename F>
+inline void apply(const double* x, double* y, Index n) {
+#ifdef PLOVIS_LIBMVEC
+  if (const Mvec::Kernel f = std::is_same<F, Log10>::value ? mvec().log10 : mvec().exp10) {
+    for (Index k = 0; k < n; k += 2) {
+      const double x0 = x[k], x1 = k + 1 < n ? x[k + 1] : F::padding;
+      const bool in0 = F::kernel_ok(x0), in1 = F::kernel_ok(x1);
+      double pair[2] = {in0 ? x0 : F::padding, in1 ? x1 : F::padding};
+      _mm_storeu_pd(pair, f(_mm_loadu_pd(pair)));
+      y[k] = in0 ? pair[0] : F::scalar(x0);
+      if (k + 1 < n) y[k + 1] = in1 ? pair[1] : F::scalar(x1);
+    }
+    return;
+  }
+#endif
+  for (Index k = 0; k < n; ++k) y[k] = F::scalar(x[k]);
+}
+
+inline void log10(const double* x, double* y, Index n) { apply<Log10>(x, y, n); }
+inline void exp10(const double* x, double* y, Index n) { apply<Exp10>(x, y, n); }
+
+inline double log10(double x) {
+  apply<Log10>(&x, &x, 1);
+  return x;
+}
+
+inline double exp10(double x) {
+  apply<Exp10>(&x, &x, 1);
+  return x;
+}
 
 // Result of the linear core: whether x lies inside the table (or is NaN), and the value.
 struct Linear {
@@ -205,7 +298,7 @@ inline Linear linear(const double* xs, const double* ys, Index n, double x) {
 
 inline Vector log10(const Vector& v) {
   Vector r(v.size());
-  for (Index k = 0; k < v.size(); ++k) r[k] = std::log10(v[k]);
+  log10(v.data(), r.data(), v.size());
   return r;
 }
 
@@ -224,16 +317,25 @@ inline bool monotone(const Vector& v) {
   return up || down;
 }
 
-// Table and points already transformed; `exp10` raises 10 to results inside the table.
+// Table and points already transformed; `raise10` raises 10 to results inside the table.
 // Galloping from one point to the next pays only where the points are
 // ordered; scattered ones take the bisection.
-inline Vector linear_X(const Vector& xs, const Vector& ys, const Vector& points, bool exp10) {
+inline Vector linear_X(const Vector& xs, const Vector& ys, const Vector& points, bool raise10) {
   const Order o = order(xs.data(), xs.size());
   Index hint = monotone(points) ? 0 : -1;
-  Vector r(points.size());
-  for (Index k = 0; k < points.size(); ++k) {
+  const Index n = points.size();
+  Vector r(n);
+  std::vector<unsigned char> inside(raise10 ? n : 0);
+  for (Index k = 0; k < n; ++k) {
     const Linear l = linear(xs.data(), ys.data(), xs.size(), points[k], o, hint);
-    r[k] = (exp10 && l.inside) ? std::pow(10.0, l.value) : l.value;
+    r[k] = l.value;
+    if (raise10) inside[k] = l.inside;
+  }
+  if (raise10) {
+    Vector p(n);
+    exp10(r.data(), p.data(), n);
+    for (Index k = 0; k < n; ++k)
+      if (inside[k]) r[k] = p[k];
   }
   return r;
 }
@@ -255,6 +357,23 @@ inline Log10Table log10_table(const X& x, const Y& y, Index n) {
     t.lx[k] = std::log10(x(k));
     t.ly[k] = std::log10(y(k));
   }
+  t.order = order(t.lx.data(), n);
+  return t;
+}
+
+// The same table with the logarithms of the vector kernels above, for
+// evaluations that take theirs too.
+template <typename X, typename Y>
+inline Log10Table vector_log10_table(const X& x, const Y& y, Index n) {
+  Log10Table t;
+  t.lx.resize(n);
+  t.ly.resize(n);
+  for (Index k = 0; k < n; ++k) {
+    t.lx[k] = x(k);
+    t.ly[k] = y(k);
+  }
+  log10(t.lx.data(), t.lx.data(), n);
+  log10(t.ly.data(), t.ly.data(), n);
   t.order = order(t.lx.data(), n);
   return t;
 }
@@ -289,7 +408,7 @@ namespace interp1d_log10x {
 inline double f(const Vector& x_Y, const Vector& y_Y, const double& x) {
   detail::check_table(x_Y, y_Y);
   const Vector lx = detail::log10(x_Y);
-  return detail::linear(lx.data(), y_Y.data(), lx.size(), std::log10(x)).value;
+  return detail::linear(lx.data(), y_Y.data(), lx.size(), detail::log10(x)).value;
 }
 inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
   detail::check_table(x_Y, y_Y);
@@ -302,8 +421,8 @@ inline double f(const Vector& x_Y, const Vector& y_Y, const double& x) {
   detail::check_table(x_Y, y_Y);
   const Index n = x_Y.size();
   const Vector lx = detail::log10(x_Y), ly = detail::log10(y_Y.head(n));
-  const detail::Linear l = detail::linear(lx.data(), ly.data(), n, std::log10(x));
-  return l.inside ? std::pow(10.0, l.value) : l.value;
+  const detail::Linear l = detail::linear(lx.data(), ly.data(), n, detail::log10(x));
+  return l.inside ? detail::exp10(l.value) : l.value;
 }
 inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
   detail::check_table(x_Y, y_Y);
@@ -317,7 +436,7 @@ inline double f(const Vector& x_Y, const Vector& y_Y, const double& x) {
   const Index n = x_Y.size();
   const Vector ly = detail::log10(y_Y.head(n));
   const detail::Linear l = detail::linear(x_Y.data(), ly.data(), n, x);
-  return l.inside ? std::pow(10.0, l.value) : l.value;
+  return l.inside ? detail::exp10(l.value) : l.value;
 }
 inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
   detail::check_table(x_Y, y_Y);

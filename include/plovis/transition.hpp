@@ -513,6 +513,10 @@ namespace detail {
 
 using namespace transition::detail;
 
+// Spectra and cross sections are interpolated on log axes with the vector
+// log10 and 10^x of math::detail, the same in every form.
+inline Log10Table table(const Bivariate& t) { return math::detail::vector_log10_table(t.row(0), t.row(1), t.cols()); }
+
 // The spectrum prepared once: its log table and its frequency range.
 struct Irradiance {
   Index n = 0;
@@ -527,7 +531,7 @@ inline Irradiance irradiance(const Bivariate& F_lambda_vs_lambda) {
     const Eigen::ArrayXd nu_F = 2.99792458e17 / F_lambda_vs_lambda.row(0).transpose().array();
     F.nu_min = nu_F.minCoeff();
     F.nu_max = nu_F.maxCoeff();
-    F.table = log10_table(F_lambda_vs_lambda);
+    F.table = table(F_lambda_vs_lambda);
   }
   return F;
 }
@@ -548,13 +552,31 @@ inline Integral integral(const Bivariate& sigma_vs_nu, const Log10Table& ls, con
   if (nu_lo > nu_hi) return {false, 0.0};
   const Vector nu = Vector::LinSpaced(n, nu_lo, nu_hi);
   const double dnu = (nu_hi - nu_lo) / (n - 1);
-  Vector y(n);
+  // The logarithms of all wavelengths and frequencies, both lookups at every
+  // frequency, then the powers of ten of the values inside the tables.
+  Vector l_lambda(n), l_nu(n);
+  for (Index m = 0; m < n; ++m) l_lambda[m] = 2.99792458e17 / nu[m];
+  math::detail::log10(l_lambda.data(), l_lambda.data(), n);
+  math::detail::log10(nu.data(), l_nu.data(), n);
+  Vector F_lambda(n), sigma(n);
+  std::vector<unsigned char> inside(2 * n);
   Index hF = F.n - 1, hs = 0;  // wavelengths fall as the frequencies rise
   for (Index m = 0; m < n; ++m) {
-    const double F_lambda = math::detail::log10xy(F.table, 2.99792458e17 / nu[m], hF);
-    const double F_nu = (2.99792458e17 / std::pow(nu[m], 2)) * F_lambda;
-    const double sigma = math::detail::log10xy(ls, nu[m], hs);
-    y[m] = ((1.5091901796421518e29 * sigma) * F_nu) / nu[m];
+    const math::detail::Linear a =
+        math::detail::linear(F.table.lx.data(), F.table.ly.data(), F.n, l_lambda[m], F.table.order, hF);
+    const math::detail::Linear b = math::detail::linear(ls.lx.data(), ls.ly.data(), n, l_nu[m], ls.order, hs);
+    F_lambda[m] = a.value;
+    sigma[m] = b.value;
+    inside[2 * m] = a.inside;
+    inside[2 * m + 1] = b.inside;
+  }
+  Vector p_F(n), p_sigma(n);
+  math::detail::exp10(F_lambda.data(), p_F.data(), n);
+  math::detail::exp10(sigma.data(), p_sigma.data(), n);
+  Vector y(n);
+  for (Index m = 0; m < n; ++m) {
+    const double F_nu = (2.99792458e17 / std::pow(nu[m], 2)) * (inside[2 * m] ? p_F[m] : F_lambda[m]);
+    y[m] = ((1.5091901796421518e29 * (inside[2 * m + 1] ? p_sigma[m] : sigma[m])) * F_nu) / nu[m];
   }
   return {true, math::trapezoid::F_dx(y, dnu)};
 }
@@ -603,7 +625,7 @@ using Tables = std::vector<Log10Table>;
 inline Tables tables(const BivariateList& sigma_vs_nu_K) {
   Tables t;
   t.reserve(sigma_vs_nu_K.size());
-  for (const Bivariate& s : sigma_vs_nu_K) t.push_back(log10_table(s));
+  for (const Bivariate& s : sigma_vs_nu_K) t.push_back(table(s));
   return t;
 }
 
@@ -657,7 +679,7 @@ inline VectorList rates(const std::vector<BivariateList>& sigma_vs_nu_ZK, const 
 
 inline double R_ik(const Bivariate& sigma_vs_nu, const Bivariate& F_lambda_vs_lambda, const double& tau) {
   detail::check_ascending(sigma_vs_nu, "sigma_vs_nu", -1, -1);
-  return detail::rate(sigma_vs_nu, detail::log10_table(sigma_vs_nu), detail::irradiance(F_lambda_vs_lambda), tau);
+  return detail::rate(sigma_vs_nu, detail::table(sigma_vs_nu), detail::irradiance(F_lambda_vs_lambda), tau);
 }
 
 inline Vector R_K(const BivariateList& sigma_vs_nu_K, const Bivariate& F_lambda_vs_lambda, const double& tau) {
