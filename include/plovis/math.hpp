@@ -29,9 +29,9 @@ namespace detail {
 // every CPU (libmvec itself falls back to the scalar functions on CPUs without
 // SSE4.1), and a lane's result does not depend on its neighbour. Each is used
 // only where it is within 1 ulp of the correctly rounded value, measured
-// against mpmath: 10^x for |x| <= 307 (0.999 ulp from the exact value at most;
-// std::pow 0.51), log10 for normal x outside [0.99, 1.01] (1.10 ulp; std::log10
-// 1.60). Nearer overflow and into subnormal results 10^x, and near 1 log10, err
+// against mpmath: 10^x for |x| <= 307 (1.00 ulp from the exact value at most;
+// std::pow 0.51), log10 for normal x outside [0.99, 1.01] (1.13 ulp; std::log10
+// 1.59). Nearer overflow and into subnormal results 10^x, and near 1 log10, err
 // by up to 2 ulp; there, and for zeros, NaN and infinities, std::pow(10, x) and
 // std::log10 take over. Without libmvec they serve throughout.
 struct Mvec {
