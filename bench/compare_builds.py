@@ -6,8 +6,10 @@ portable one (-DPLOVIS_PORTABLE=ON).
 
 Each build runs in its own interpreter; every result is listed as identical or
 with its largest relative difference. Scalar formulas are expected to agree
-bit for bit; the matrix kernels (the LU inverse, matrix-vector products) differ
-by rounding where the wider vector units change the order of the sums.
+bit for bit, and so are the interpolators on log axes and the photoionisation
+rates, whose log10 and 10^x come from the same libmvec kernels in every build;
+the matrix kernels (the LU inverse, matrix-vector products) differ by rounding
+where the wider vector units change the order of the sums.
 """
 import os
 import pickle
@@ -82,8 +84,15 @@ def results():
 
     lam, flux = F
     grid = np.geomspace(lam[0], lam[-1], 5000)
+    scattered = np.random.default_rng(1).permutation(grid)
     for q in "interp1d_linear interp1d_log10x interp1d_log10xy interp1d_log10y interp1d_nearest".split():
         put(f"{q}.f_X", getattr(m, q).f_X, lam, flux, grid)
+        put(f"{q}.f_X, scattered points", getattr(m, q).f_X, lam, flux, scattered)
+        put(f"{q}.f", lambda f=getattr(m, q).f: [f(lam, flux, x) for x in grid[::97]])
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from bench_transition import photoionization_data
+    sigma_K, F_synthetic = photoionization_data(np.random.default_rng(16))
+    put("photoionization.R_K, 40 synthetic tables", t.photoionization.R_K, sigma_K, F_synthetic, 0.1)
     put("trapezoid.F", m.trapezoid.F, flux, lam)
     u = np.linspace(-50, 50, 2001)
     put("voigt_function.H_X", m.voigt_function.H_X, u, 0.01)

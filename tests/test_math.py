@@ -40,6 +40,26 @@ def test_log_forms_against_numpy_interp():
     )
 
 
+@pytest.mark.parametrize("y_Y", [[1.0, 100.0], [1e22, 1.0]])
+def test_powers_of_ten_within_an_ulp_of_correctly_rounded(y_Y):
+    # Exact powers of ten have exact logarithms, so on the table (0, y0), (2, y1) the interpolated
+    # exponent is known and interp1d_log10y returns 10 to it: check that against mpmath at scattered
+    # points, an odd number of them, with NaN and points outside among them.
+    mpmath = pytest.importorskip("mpmath")
+    rng = np.random.default_rng(5)
+    x_Y, y_Y = np.array([0.0, 2.0]), np.array(y_Y)
+    points = np.concatenate([rng.uniform(0.0, 2.0, 2001), [np.nan, -1.0, 3.0]])
+    got = M.interp1d_log10y.f_X(x_Y, y_Y, points)
+    ly = [round(math.log10(v)) for v in y_Y]
+    exponent = ((2.0 - points[:-3]) * ly[0] + points[:-3] * ly[1]) / 2.0
+    mpmath.mp.prec = 100
+    for e, v in zip(exponent, got):
+        rounded = float(mpmath.power(10, mpmath.mpf(float(e))))
+        assert abs(v - rounded) <= np.spacing(rounded), (e, v, rounded)
+    assert np.isnan(got[-3]) and list(got[-2:]) == [0.0, 0.0]
+    np.testing.assert_array_equal(got[:50], [M.interp1d_log10y.f(x_Y, y_Y, p) for p in points[:50]])
+
+
 @pytest.mark.parametrize("mod", LINEAR_FAMILY, ids=lambda m: m.__name__)
 def test_linear_family_edges(mod):
     assert mod.f([], [], 1.0) == 0.0

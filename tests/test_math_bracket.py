@@ -47,7 +47,11 @@ def wide_abscissae(rng, n):
 @pytest.mark.parametrize("form, abscissae", [(f, uniform_abscissae) for f in FORMS] +
                          [("interp1d_linear", wide_abscissae)])
 @pytest.mark.parametrize("repeats", [False, True], ids=["strict", "repeated"])
-def test_random_ascending_tables(form, abscissae, repeats):
+# Scattered points are bisected one by one; ordered ones are searched from the
+# previous point's bracket, forwards or backwards.
+@pytest.mark.parametrize("arrange", [lambda p: p, np.sort, lambda p: np.sort(p)[::-1]],
+                         ids=["scattered", "ascending", "descending"])
+def test_random_ascending_tables(form, abscissae, repeats, arrange):
     rng = np.random.default_rng(7 + repeats)
     for n in [1, 2, 3, 5, 17, 200]:
         for _ in range(5):
@@ -58,7 +62,7 @@ def test_random_ascending_tables(form, abscissae, repeats):
                 x_Y[k + 1] = x_Y[k]
                 x_Y = np.sort(x_Y)
             y_Y = rng.uniform(0.5, 50.0, n)
-            assert_same_as_scalar(form, x_Y, y_Y, probe_points(rng, x_Y))
+            assert_same_as_scalar(form, x_Y, y_Y, arrange(probe_points(rng, x_Y)))
 
 
 def stepping_back(rng, n, runs, repeats):

@@ -4,15 +4,108 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "check.hpp"
 #include "constants.hpp"
 #include "types.hpp"
 
+#if defined(__x86_64__) && defined(__GLIBC__)
+#include <dlfcn.h>
+#include <emmintrin.h>
+
+#include <cstring>
+#define PLOVIS_LIBMVEC 1
+#endif
+
 namespace plovis::math {
 
 namespace detail {
+
+// log10 and 10^x of many values at once, for the interpolators on log axes
+// and the photoionisation integrals: the two-lane kernels of glibc's vector
+// maths library (libmvec), looked up at run time so that neither the extension
+// nor a C++ program has to link them. The same kernels serve every build and
+// every CPU (libmvec itself falls back to the scalar functions on CPUs without
+// SSE4.1), and a lane's result does not depend on its neighbour. Each is used
+// only where it is within 1 ulp of the correctly rounded value, measured
+// against mpmath: 10^x for |x| <= 307 (1.00 ulp from the exact value at most;
+// std::pow 0.51), log10 for normal x outside [0.99, 1.01] (1.13 ulp; std::log10
+// 1.59). Nearer overflow and into subnormal results 10^x, and near 1 log10, err
+// by up to 2 ulp; there, and for zeros, NaN and infinities, std::pow(10, x) and
+// std::log10 take over. Without libmvec they serve throughout.
+struct Mvec {
+#ifdef PLOVIS_LIBMVEC
+  using Kernel = __m128d (*)(__m128d);
+  Kernel log10 = nullptr, exp10 = nullptr;
+#endif
+};
+
+inline const Mvec& mvec() {
+  static const Mvec m = [] {
+    Mvec r;
+#ifdef PLOVIS_LIBMVEC
+    if (void* lib = dlopen("libmvec.so.1", RTLD_NOW | RTLD_LOCAL)) {
+      void* l = dlsym(lib, "_ZGVbN2v_log10");
+      void* e = dlsym(lib, "_ZGVbN2v_exp10");
+      if (l && e) {
+        std::memcpy(&r.log10, &l, sizeof l);
+        std::memcpy(&r.exp10, &e, sizeof e);
+      }
+    }
+#endif
+    return r;
+  }();
+  return m;
+}
+
+struct Log10 {
+  static bool kernel_ok(double x) {
+    return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max() &&
+           !(x >= 0.99 && x <= 1.01);
+  }
+  static double scalar(double x) { return std::log10(x); }
+  static constexpr double padding = 2.0;
+};
+
+struct Exp10 {
+  static bool kernel_ok(double x) { return std::abs(x) <= 307.0; }
+  static double scalar(double x) { return std::pow(10.0, x); }
+  static constexpr double padding = 0.0;
+};
+
+// y[k] = F(x[k]) for k < n; y may be x.
+template <typename F>
+inline void apply(const double* x, double* y, Index n) {
+#ifdef PLOVIS_LIBMVEC
+  if (const Mvec::Kernel f = std::is_same<F, Log10>::value ? mvec().log10 : mvec().exp10) {
+    for (Index k = 0; k < n; k += 2) {
+      const double x0 = x[k], x1 = k + 1 < n ? x[k + 1] : F::padding;
+      const bool in0 = F::kernel_ok(x0), in1 = F::kernel_ok(x1);
+      double pair[2] = {in0 ? x0 : F::padding, in1 ? x1 : F::padding};
+      _mm_storeu_pd(pair, f(_mm_loadu_pd(pair)));
+      y[k] = in0 ? pair[0] : F::scalar(x0);
+      if (k + 1 < n) y[k + 1] = in1 ? pair[1] : F::scalar(x1);
+    }
+    return;
+  }
+#endif
+  for (Index k = 0; k < n; ++k) y[k] = F::scalar(x[k]);
+}
+
+inline void log10(const double* x, double* y, Index n) { apply<Log10>(x, y, n); }
+inline void exp10(const double* x, double* y, Index n) { apply<Exp10>(x, y, n); }
+
+inline double log10(double x) {
+  apply<Log10>(&x, &x, 1);
+  return x;
+}
+
+inline double exp10(double x) {
+  apply<Exp10>(&x, &x, 1);
+  return x;
+}
 
 // Result of the linear core: whether x lies inside the table (or is NaN), and the value.
 struct Linear {
@@ -40,10 +133,25 @@ inline Index bracket_scan(const double* xs, Index n, double x) {
   return i;
 }
 
-// Index of the last abscissa at or below x, for ascending abscissae and
-// xs[0] <= x: a galloping search from `hint` (the index found for the
+// Index of the last abscissa at or below x among the n >= 1 ascending
+// abscissae from xs, for xs[0] <= x: a bisection whose halving step is a
+// conditional move, not a branch, so that scattered points cost no
+// mispredictions. The range [base, base + len) keeps base[0] <= x and
+// everything from base + len on above x.
+inline Index floor_bisect(const double* xs, Index n, double x) {
+  const double* base = xs;
+  Index len = n;
+  while (len > 1) {
+    const Index half = len / 2;
+    base = base[half] <= x ? base + half : base;
+    len -= half;
+  }
+  return static_cast<Index>(base - xs);
+}
+
+// The same index by a galloping search from `hint` (the index found for the
 // previous point), then bisection; cheap when successive points are close.
-inline Index floor_index(const double* xs, Index n, double x, Index hint) {
+inline Index floor_gallop(const double* xs, Index n, double x, Index hint) {
   if (hint < 0 || hint >= n) hint = 0;
   Index lo, hi;  // xs[lo] <= x < xs[hi] (hi = n standing for beyond the table)
   if (xs[hint] <= x) {
@@ -67,7 +175,7 @@ inline Index floor_index(const double* xs, Index n, double x, Index hint) {
     }
     lo = std::max<Index>(lo, 0);
   }
-  return static_cast<Index>(std::upper_bound(xs + lo + 1, xs + hi, x) - xs) - 1;
+  return lo + floor_bisect(xs + lo, hi - lo, x);
 }
 
 // The full scan's bracket without the scan, for ascending abscissae (repeated
@@ -77,15 +185,27 @@ inline Index floor_index(const double* xs, Index n, double x, Index hint) {
 // stepped down to f); distances equal to the one at f (repeated abscissae, or
 // abscissae far closer together than the resolution of x) send the scan to the
 // lowest of them, and so does this search, also when f is the last abscissa.
-// `hint` carries f from one point to the next.
+// A negative `hint` takes the bisection; otherwise the search gallops from it
+// and `hint` carries f from one point to the next. Which neighbour of f is
+// nearer is a coin flip for scattered points, and both cases give f unless the
+// abscissa below f lies as far from x as f: that rare case alone branches.
 inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
-  const Index f = floor_index(xs, n, x, hint);
-  hint = f;
+  Index f;
+  if (hint < 0) {
+    f = floor_bisect(xs, n, x);
+  } else {
+    f = floor_gallop(xs, n, x, hint);
+    hint = f;
+  }
   const double d = std::abs(xs[f] - x);
-  if (f + 1 < n && std::abs(xs[f + 1] - x) < d) return f;
-  Index i = f;
-  while (i > 0 && std::abs(xs[i - 1] - x) == d) --i;
-  return i;
+  const bool tie_below = (f > 0) & (std::abs(xs[f > 0 ? f - 1 : 0] - x) == d);
+  if (tie_below) {
+    if (f + 1 < n && std::abs(xs[f + 1] - x) < d) return f;
+    Index i = f;
+    while (i > 0 && std::abs(xs[i - 1] - x) == d) --i;
+    return i;
+  }
+  return f;
 }
 
 // How a table's abscissae are ordered, found once per table: the first index
@@ -125,7 +245,7 @@ inline Index bracket_runs(const double* xs, Index n, double x, const Order& orde
     Index i = a;
     double d = std::abs(xs[a] - x);
     if (xs[a] <= x) {
-      const Index f = static_cast<Index>(std::upper_bound(xs + a, xs + b, x) - xs) - 1;
+      const Index f = a + floor_bisect(xs + a, b - a, x);
       d = std::abs(xs[f] - x);
       const double d1 = f + 1 < b ? std::abs(xs[f + 1] - x) : d;
       if (d1 < d) {
@@ -147,8 +267,9 @@ inline Index bracket_runs(const double* xs, Index n, double x, const Order& orde
 
 // Linear interpolation in the first n entries of x and y (x as the abscissae).
 // Closed interval; the bracket of the full scan, found by search where the
-// caller has found the order of the abscissae (`hint` then carries the position
-// from one point to the next in an ascending table).
+// caller has found the order of the abscissae (a `hint` of 0 or more then
+// carries the position from one point to the next in an ascending table, a
+// negative one asks for bisection at every point).
 inline Linear linear(const double* xs, const double* ys, Index n, double x, const Order& order, Index& hint) {
   if (n == 0) return {false, 0.0};
   if (std::isnan(x)) return {true, std::numeric_limits<double>::quiet_NaN()};
@@ -178,20 +299,44 @@ inline Linear linear(const double* xs, const double* ys, Index n, double x) {
 
 inline Vector log10(const Vector& v) {
   Vector r(v.size());
-  for (Index k = 0; k < v.size(); ++k) r[k] = std::log10(v[k]);
+  log10(v.data(), r.data(), v.size());
   return r;
 }
 
 inline void check_table(const Vector& x_Y, const Vector& y_Y) { check::at_least("y_Y", y_Y.size(), "x_Y", x_Y.size()); }
 
-// Table and points already transformed; `exp10` raises 10 to results inside the table.
-inline Vector linear_X(const Vector& xs, const Vector& ys, const Vector& points, bool exp10) {
+// Whether the points other than NaN (which are not searched) never fall or never rise.
+inline bool monotone(const Vector& v) {
+  bool up = true, down = true;
+  double prev = std::numeric_limits<double>::quiet_NaN();
+  for (Index k = 0; k < v.size() && (up || down); ++k) {
+    if (std::isnan(v[k])) continue;
+    up = up && !(v[k] < prev);
+    down = down && !(v[k] > prev);
+    prev = v[k];
+  }
+  return up || down;
+}
+
+// Table and points already transformed; `raise10` raises 10 to results inside the table.
+// Galloping from one point to the next pays only where the points are
+// ordered; scattered ones take the bisection.
+inline Vector linear_X(const Vector& xs, const Vector& ys, const Vector& points, bool raise10) {
   const Order o = order(xs.data(), xs.size());
-  Index hint = 0;
-  Vector r(points.size());
-  for (Index k = 0; k < points.size(); ++k) {
+  Index hint = monotone(points) ? 0 : -1;
+  const Index n = points.size();
+  Vector r(n);
+  std::vector<unsigned char> inside(raise10 ? n : 0);
+  for (Index k = 0; k < n; ++k) {
     const Linear l = linear(xs.data(), ys.data(), xs.size(), points[k], o, hint);
-    r[k] = (exp10 && l.inside) ? std::pow(10.0, l.value) : l.value;
+    r[k] = l.value;
+    if (raise10) inside[k] = l.inside;
+  }
+  if (raise10) {
+    Vector p(n);
+    exp10(r.data(), p.data(), n);
+    for (Index k = 0; k < n; ++k)
+      if (inside[k]) r[k] = p[k];
   }
   return r;
 }
@@ -217,6 +362,23 @@ inline Log10Table log10_table(const X& x, const Y& y, Index n) {
   return t;
 }
 
+// The same table with the logarithms of the vector kernels above, for
+// evaluations that take theirs too.
+template <typename X, typename Y>
+inline Log10Table vector_log10_table(const X& x, const Y& y, Index n) {
+  Log10Table t;
+  t.lx.resize(n);
+  t.ly.resize(n);
+  for (Index k = 0; k < n; ++k) {
+    t.lx[k] = x(k);
+    t.ly[k] = y(k);
+  }
+  log10(t.lx.data(), t.lx.data(), n);
+  log10(t.ly.data(), t.ly.data(), n);
+  t.order = order(t.lx.data(), n);
+  return t;
+}
+
 // At a point given by its log10 `lx`; `hint` as for `linear`.
 inline double log10xy_at(const Log10Table& t, double lx, Index& hint) {
   const Linear l = linear(t.lx.data(), t.ly.data(), t.lx.size(), lx, t.order, hint);
@@ -226,7 +388,7 @@ inline double log10xy_at(const Log10Table& t, double lx, Index& hint) {
 inline double log10xy(const Log10Table& t, double x, Index& hint) { return log10xy_at(t, std::log10(x), hint); }
 
 inline double log10xy(const Log10Table& t, double x) {
-  Index hint = 0;
+  Index hint = -1;
   return log10xy(t, x, hint);
 }
 
@@ -247,7 +409,7 @@ namespace interp1d_log10x {
 inline double f(const Vector& x_Y, const Vector& y_Y, const double& x) {
   detail::check_table(x_Y, y_Y);
   const Vector lx = detail::log10(x_Y);
-  return detail::linear(lx.data(), y_Y.data(), lx.size(), std::log10(x)).value;
+  return detail::linear(lx.data(), y_Y.data(), lx.size(), detail::log10(x)).value;
 }
 inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
   detail::check_table(x_Y, y_Y);
@@ -260,8 +422,8 @@ inline double f(const Vector& x_Y, const Vector& y_Y, const double& x) {
   detail::check_table(x_Y, y_Y);
   const Index n = x_Y.size();
   const Vector lx = detail::log10(x_Y), ly = detail::log10(y_Y.head(n));
-  const detail::Linear l = detail::linear(lx.data(), ly.data(), n, std::log10(x));
-  return l.inside ? std::pow(10.0, l.value) : l.value;
+  const detail::Linear l = detail::linear(lx.data(), ly.data(), n, detail::log10(x));
+  return l.inside ? detail::exp10(l.value) : l.value;
 }
 inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
   detail::check_table(x_Y, y_Y);
@@ -275,7 +437,7 @@ inline double f(const Vector& x_Y, const Vector& y_Y, const double& x) {
   const Index n = x_Y.size();
   const Vector ly = detail::log10(y_Y.head(n));
   const detail::Linear l = detail::linear(x_Y.data(), ly.data(), n, x);
-  return l.inside ? std::pow(10.0, l.value) : l.value;
+  return l.inside ? detail::exp10(l.value) : l.value;
 }
 inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
   detail::check_table(x_Y, y_Y);

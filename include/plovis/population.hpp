@@ -32,15 +32,23 @@ inline void check_ions(const VectorList& g_ZK, const VectorList& E_ZK) {
 // checked once at entry.
 
 // Term fractions of one ion: g_k exp(-E_k / kT), normalised to a sum of 1,
-// written into w (of the size of g_K).
+// written into w (of the size of g_K). The exponents and the normalisation are
+// separate loops so that their divisions run as vector instructions (correctly
+// rounded like the scalar ones); the exponentials and the sum stay scalar and
+// in order.
 inline void n_K(const double& T, const Vector& g_K, const Vector& E_K, Eigen::Ref<Vector> w) {
   const Index K = g_K.size();
+  const double kT = constants::k_B * T;
+  double* const pw = w.data();
+  const double* const pg = g_K.data();
+  const double* const pE = E_K.data();
+  for (Index k = 0; k < K; ++k) pw[k] = -pE[k] / kT;
   double s = 0.0;
   for (Index k = 0; k < K; ++k) {
-    w[k] = g_K[k] * std::exp(-E_K[k] / (constants::k_B * T));
-    s += w[k];
+    pw[k] = pg[k] * std::exp(pw[k]);
+    s += pw[k];
   }
-  for (Index k = 0; k < K; ++k) w[k] = w[k] / s;
+  for (Index k = 0; k < K; ++k) pw[k] = pw[k] / s;
 }
 
 inline Vector n_K(const double& T, const Vector& g_K, const Vector& E_K) {

@@ -532,6 +532,10 @@ namespace detail {
 
 using namespace transition::detail;
 
+// Spectra and cross sections are interpolated on log axes with the vector
+// log10 and 10^x of math::detail, the same in every form.
+inline Log10Table table(const Bivariate& t) { return math::detail::vector_log10_table(t.row(0), t.row(1), t.cols()); }
+
 // The spectrum prepared once: its log table and its frequency range.
 struct Irradiance {
   Index n = 0;
@@ -546,30 +550,61 @@ inline Irradiance irradiance(const Bivariate& F_lambda_vs_lambda) {
     const Eigen::ArrayXd nu_F = constants::c_nm / F_lambda_vs_lambda.row(0).transpose().array();
     F.nu_min = nu_F.minCoeff();
     F.nu_max = nu_F.maxCoeff();
-    F.table = log10_table(F_lambda_vs_lambda);
+    F.table = table(F_lambda_vs_lambda);
   }
   return F;
 }
 
-// Rate of one term; `ls` is the log table of sigma_vs_nu. A term without data,
-// a spectrum without columns or ranges that do not overlap give no rate.
-inline double rate(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F, double tau) {
+// Integral of one term over the spectrum, unattenuated; `ls` is the log table
+// of sigma_vs_nu. A term without data, a spectrum without columns or ranges
+// that do not overlap have none (and no rate, whatever the attenuation).
+struct Integral {
+  bool any;
+  double value;
+};
+
+inline Integral integral(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F) {
   const Index n = sigma_vs_nu.cols();
-  if (n == 0 || F.n == 0) return 0.0;
+  if (n == 0 || F.n == 0) return {false, 0.0};
   const double nu_lo = std::max(sigma_vs_nu.row(0).minCoeff(), F.nu_min);
   const double nu_hi = std::min(sigma_vs_nu.row(0).maxCoeff(), F.nu_max);
-  if (nu_lo > nu_hi) return 0.0;
+  if (nu_lo > nu_hi) return {false, 0.0};
   const Vector nu = Vector::LinSpaced(n, nu_lo, nu_hi);
   const double dnu = (nu_hi - nu_lo) / (n - 1);
-  Vector y(n);
+  // The logarithms of all wavelengths and frequencies, both lookups at every
+  // frequency, then the powers of ten of the values inside the tables.
+  Vector l_lambda(n), l_nu(n);
+  for (Index m = 0; m < n; ++m) l_lambda[m] = constants::c_nm / nu[m];
+  math::detail::log10(l_lambda.data(), l_lambda.data(), n);
+  math::detail::log10(nu.data(), l_nu.data(), n);
+  Vector F_lambda(n), sigma(n);
+  std::vector<unsigned char> inside(2 * n);
   Index hF = F.n - 1, hs = 0;  // wavelengths fall as the frequencies rise
   for (Index m = 0; m < n; ++m) {
-    const double F_lambda = math::detail::log10xy(F.table, constants::c_nm / nu[m], hF);
-    const double F_nu = (constants::c_nm / std::pow(nu[m], 2)) * F_lambda;
-    const double sigma = math::detail::log10xy(ls, nu[m], hs);
-    y[m] = ((constants::photoionisation_cm2 * sigma) * F_nu) / nu[m];
+    const math::detail::Linear a =
+        math::detail::linear(F.table.lx.data(), F.table.ly.data(), F.n, l_lambda[m], F.table.order, hF);
+    const math::detail::Linear b = math::detail::linear(ls.lx.data(), ls.ly.data(), n, l_nu[m], ls.order, hs);
+    F_lambda[m] = a.value;
+    sigma[m] = b.value;
+    inside[2 * m] = a.inside;
+    inside[2 * m + 1] = b.inside;
   }
-  return std::exp(-tau) * math::trapezoid::F_dx(y, dnu);
+  Vector p_F(n), p_sigma(n);
+  math::detail::exp10(F_lambda.data(), p_F.data(), n);
+  math::detail::exp10(sigma.data(), p_sigma.data(), n);
+  Vector y(n);
+  for (Index m = 0; m < n; ++m) {
+    const double F_nu = (constants::c_nm / std::pow(nu[m], 2)) * (inside[2 * m] ? p_F[m] : F_lambda[m]);
+    y[m] = ((constants::photoionisation_cm2 * (inside[2 * m + 1] ? p_sigma[m] : sigma[m])) * F_nu) / nu[m];
+  }
+  return {true, math::trapezoid::F_dx(y, dnu)};
+}
+
+// Rate of one term from its integral; `attenuation` is exp(-tau).
+inline double rate(const Integral& I, double attenuation) { return I.any ? attenuation * I.value : 0.0; }
+
+inline double rate(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F, double tau) {
+  return rate(integral(sigma_vs_nu, ls, F), std::exp(-tau));
 }
 
 // The cross sections are interpolated over ascending frequencies: a table that
@@ -609,14 +644,39 @@ using Tables = std::vector<Log10Table>;
 inline Tables tables(const BivariateList& sigma_vs_nu_K) {
   Tables t;
   t.reserve(sigma_vs_nu_K.size());
-  for (const Bivariate& s : sigma_vs_nu_K) t.push_back(log10_table(s));
+  for (const Bivariate& s : sigma_vs_nu_K) t.push_back(table(s));
   return t;
 }
 
 inline Vector rates(const BivariateList& sigma_vs_nu_K, const Tables& ls, const Irradiance& F, double tau) {
   const Index K = size_of(sigma_vs_nu_K.size());
+  const double attenuation = std::exp(-tau);
   Vector R(K);
-  for (Index k = 0; k < K; ++k) R[k] = rate(sigma_vs_nu_K[k], ls[k], F, tau);
+  for (Index k = 0; k < K; ++k) R[k] = rate(integral(sigma_vs_nu_K[k], ls[k], F), attenuation);
+  return R;
+}
+
+using Integrals = std::vector<std::vector<Integral>>;
+
+// The integrals of every term of every ion but the last, shared by all points.
+inline Integrals integrals(const std::vector<BivariateList>& sigma_vs_nu_ZK, const std::vector<Tables>& ls,
+                           const Irradiance& F) {
+  Integrals I(sigma_vs_nu_ZK.size());
+  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) {
+    I[z].reserve(sigma_vs_nu_ZK[z].size());
+    for (std::size_t k = 0; k < sigma_vs_nu_ZK[z].size(); ++k)
+      I[z].push_back(integral(sigma_vs_nu_ZK[z][k], ls[z][k], F));
+  }
+  return I;
+}
+
+inline VectorList rates(const Integrals& I, double tau) {
+  const double attenuation = std::exp(-tau);
+  VectorList R(I.size());
+  for (std::size_t z = 0; z + 1 < I.size(); ++z) {
+    R[z].resize(size_of(I[z].size()));
+    for (std::size_t k = 0; k < I[z].size(); ++k) R[z][size_of(k)] = rate(I[z][k], attenuation);
+  }
   return R;
 }
 
@@ -638,7 +698,7 @@ inline VectorList rates(const std::vector<BivariateList>& sigma_vs_nu_ZK, const 
 
 inline double R_ik(const Bivariate& sigma_vs_nu, const Bivariate& F_lambda_vs_lambda, const double& tau) {
   detail::check_ascending(sigma_vs_nu, "sigma_vs_nu", -1, -1);
-  return detail::rate(sigma_vs_nu, detail::log10_table(sigma_vs_nu), detail::irradiance(F_lambda_vs_lambda), tau);
+  return detail::rate(sigma_vs_nu, detail::table(sigma_vs_nu), detail::irradiance(F_lambda_vs_lambda), tau);
 }
 
 inline Vector R_K(const BivariateList& sigma_vs_nu_K, const Bivariate& F_lambda_vs_lambda, const double& tau) {
@@ -657,10 +717,10 @@ inline VectorListList R_XZK(const Vector& x_X, const std::vector<BivariateList>&
   const Index X = x_X.size();
   detail::at_least({"tau_X"}, tau_X.size(), {"x_X"}, X);
   detail::check_ZK(sigma_vs_nu_ZK);
-  const std::vector<detail::Tables> ls = detail::tables(sigma_vs_nu_ZK);
-  const detail::Irradiance F = detail::irradiance(F_lambda_vs_lambda);
+  const detail::Integrals I =
+      detail::integrals(sigma_vs_nu_ZK, detail::tables(sigma_vs_nu_ZK), detail::irradiance(F_lambda_vs_lambda));
   VectorListList R(X);
-  for (Index x = 0; x < X; ++x) R[x] = detail::rates(sigma_vs_nu_ZK, ls, F, tau_X[x]);
+  for (Index x = 0; x < X; ++x) R[x] = detail::rates(I, tau_X[x]);
   return R;
 }
 
