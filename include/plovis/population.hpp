@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <Eigen/LU>
 
@@ -546,6 +547,7 @@ inline Matrix scaled_inverse_without_subtraction(Matrix& A, const double c) {
   // Column i of Pt and Wt is row i of P and W.
   const Matrix Yt = Y.transpose();
   Matrix Pt(N, N), Wt(N, N);
+  std::vector<char> all_normal(static_cast<std::size_t>(N));  // row j of P holds no entry below the normal range
   Eigen::ArrayXd w(N);
   constexpr double normal = std::numeric_limits<double>::min();
   for (Index i = N - 1; i >= 0; --i) {
@@ -553,12 +555,15 @@ inline Matrix scaled_inverse_without_subtraction(Matrix& A, const double c) {
     for (Index j = i + 1; j < N; ++j) {
       const double u = -A(i, j);
       if (u == 0.0) continue;
-      const double d = A(j, j);
       const auto p = Pt.col(j).array();
-      w += (p >= normal).select(p * u, (Wt.col(j).array() * u) / d);
+      if (all_normal[j])
+        w += p * u;
+      else
+        w += (p >= normal).select(p * u, (Wt.col(j).array() * u) / A(j, j));
     }
     Wt.col(i) = w.matrix();
     Pt.col(i) = (w / A(i, i)).matrix();
+    all_normal[i] = (Pt.col(i).array() >= normal).all();
   }
   return Pt.transpose();
 }
