@@ -89,7 +89,7 @@ v_ZK = [speed(P_K) for P_K in P_ZK] + [np.zeros(0)]
 n_boltzmann = po.boltzmann_distribution.n_ZK(T, g, E)
 print(f"Carbon at T = {T:.0f} K in the solar spectrum at 1 au ({sum(map(len, E))} terms)")
 print(f"{'N_e [cm-3]':>10}  {'stage':5}  {'non-LTE':>10}  {'Saha':>10}  {'non-LTE/Saha':>12}  "
-      f"{'largest departure from Boltzmann':>32}")
+      f"{'b = share / Boltzmann, furthest from 1':>38}")
 for N_e in (1e8, 1e10, 1e12, 1e14, 1e16, 1e18, 1e20):
     R_ex = tr.collisional_excitation.R_ZKK(T, N_e, g, E, [ion.f_vs_T_KK() for ion in IONS])
     R_dex = tr.collisional_deexcitation.R_ZKK(T, R_ex, g, E)
@@ -108,4 +108,4 @@ for N_e in (1e8, 1e10, 1e12, 1e14, 1e16, 1e18, 1e20):
         b = n[z] / N_z / n_boltzmann[z]  # each term's share of its ion over Boltzmann's
         worst = b[np.argmax(np.abs(np.log10(b)))]
         label = f"{N_e:10.0e}" if z == 0 else " " * 10
-        print(f"{label}  {name:5}  {N_z:10.3e}  {saha[z]:10.3e}  {N_z / saha[z]:12.3e}  {worst:32.3e}")
+        print(f"{label}  {name:5}  {N_z:10.3e}  {saha[z]:10.3e}  {N_z / saha[z]:12.3e}  {worst:38.3e}")
