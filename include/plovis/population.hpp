@@ -424,7 +424,7 @@ inline void factorise_without_subtraction(Matrix& A, const double excess) {
 // the rates. M is at most the block of L^-1 below L11^-1 (L22^-1 >= I), and
 // Mu at most the block of U^-1 right of U11^-1 times the pivots of U22, so
 // they stay finite wherever the triangular factors and their inverses do.
-inline Matrix inverse_without_subtraction(Matrix& A) {
+inline Matrix eliminate_without_subtraction(Matrix& A) {
   const Index N = A.rows();
   factorise_without_subtraction(A, 1.0);
   constexpr Index W = 48;
@@ -461,6 +461,20 @@ inline Matrix inverse_without_subtraction(Matrix& A) {
     D.noalias() += Muj * A.block(j1, j0, r, w);
   }
   return std::move(A);
+}
+
+// A program that carries copies of eliminate_without_subtraction compiled for
+// wider vector units (the Python extension) installs the one for the running
+// CPU here, once, before any step; by default the inline one runs.
+using elimination_kernel = Matrix (*)(Matrix& A);
+inline elimination_kernel& installed_elimination() {
+  static elimination_kernel kernel = nullptr;
+  return kernel;
+}
+
+inline Matrix inverse_without_subtraction(Matrix& A) {
+  if (const elimination_kernel kernel = installed_elimination()) return kernel(A);
+  return eliminate_without_subtraction(A);
 }
 
 // The plain inverse of A = I - Q dt (diagonal included) through an LU
