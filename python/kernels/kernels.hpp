@@ -6,6 +6,9 @@
 
 namespace plovis::python::kernels {
 
+// The matrices a kernel takes and returns are allocated and freed by the
+// baseline code; the variants are compiled with its alignment of Eigen's
+// storage (16 bytes), so either may allocate, and neither assumes more.
 struct Table {
   const char* name;
   // population::balance_equation::detail::inverse_without_subtraction
