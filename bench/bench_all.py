@@ -208,7 +208,8 @@ def main():
     args = parser.parse_args()
     blas = ", ".join(f"{p['internal_api']} {p['version']} ({p['num_threads']} threads)" for p in threadpool_info())
     print(f"CPU: {cpu_model()}, {os.cpu_count()} logical cores")
-    print(f"NumPy {np.__version__}; {blas}; plovis from {os.path.dirname(plovis.__file__) or '.'}")
+    print(f"NumPy {np.__version__}; {blas}; plovis from {os.path.dirname(plovis.__file__) or '.'}, "
+          f"kernels {getattr(plovis, '_kernels', 'native')}")
     print(f"median of up to {args.repeat} calls (fewer past 3 s); ratio = NumPy time / plovis time (above 1: plovis faster)\n")
     head = f"{'workload':<52} {'plovis':>9} {'NumPy 1 thr':>12} {'ratio':>6} {'NumPy dflt':>11} {'ratio':>6}"
     print(head)

@@ -1,8 +1,10 @@
 """Compare the results of two builds of the extension bit for bit, on the
-built-in data: e.g. the default build for the building CPU against the
-portable one (-DPLOVIS_PORTABLE=ON).
+built-in data: e.g. the default build against one for the building CPU alone
+(-DPLOVIS_NATIVE=ON), or two kernel variants of one build (build:VARIANT sets
+PLOVIS_KERNELS=VARIANT, one of baseline, v3, v4).
 
-    python bench/compare_builds.py build build-portable
+    python bench/compare_builds.py build build-native
+    python bench/compare_builds.py build:baseline build:v4
 
 Each build runs in its own interpreter; every result is listed as identical or
 with its largest relative difference. Scalar formulas are expected to agree
@@ -38,7 +40,7 @@ def results():
     N_e_X = np.geomspace(1e6, 1e11, 6)
     x_X = np.linspace(0.0, 1e9, 6)
     T_long = np.geomspace(1e3, 1e5, 1001)  # long enough for the widest vector units
-    out = {}
+    out = {"_kernels": getattr(plovis, "_kernels", "native")}
 
     def put(name, f, *args):
         if any(isinstance(a, str) for a in args):
@@ -147,10 +149,14 @@ def main():
         for k, build in enumerate(sys.argv[1:]):
             path = os.path.join(tmp, f"{k}.pickle")
             env = dict(os.environ, PYTHONPATH=os.path.abspath(build))
+            if ":" in build:
+                build, env["PLOVIS_KERNELS"] = build.rsplit(":", 1)
+                env["PYTHONPATH"] = os.path.abspath(build)
             subprocess.run([sys.executable, os.path.abspath(__file__), "--dump", path], env=env, check=True)
             with open(path, "rb") as f:
                 dumps.append(pickle.load(f))
     a, b = dumps
+    print(f"kernels: {a.pop('_kernels')} / {b.pop('_kernels')}")
     for name in a:
         print(f"{name:<48} {compare(a[name], b[name])}")
 

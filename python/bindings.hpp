@@ -42,6 +42,8 @@ using release_gil = py::call_guard<py::gil_scoped_release>;
   X(three_body_recombination)
 
 PLOVIS_IONS(PLOVIS_BIND)
+// Kernel variant for the running CPU (python/bind_kernels.cpp).
+void bind_kernels(py::module_& m);
 #define PLOVIS_DECLARE_math(q) void bind_math_##q(py::module_& m);
 #define PLOVIS_DECLARE_optics(q) void bind_optics_##q(py::module_& m);
 #define PLOVIS_DECLARE_population(q) void bind_population_##q(py::module_& m);

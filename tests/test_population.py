@@ -723,3 +723,15 @@ BALANCE_DOCS = {
 def test_every_docstring_and_keyword_list(module, docs):
     # Functions in their definition order, nothing more.
     assert_docstrings_and_keywords(module, docs)
+
+
+# Sizes beyond one block of the step's elimination, with a partial last block.
+@pytest.mark.parametrize("sizes", [(40, 20, 1), (70, 45, 2, 1)])
+@pytest.mark.parametrize("dt", [1e-12, 1e-9, 1e-3, 1e6, 1e20])
+def test_stiff_step_of_many_terms(sizes, dt):
+    n, *R = stiff_element(21, sizes)
+    p, Q, out = assert_physical_step(be, n, R, dt)
+    if dt * np.max(-np.diag(Q)) <= 1e3:
+        assert_allclose(out, np.linalg.inv(np.eye(len(p)) - Q * dt) @ p, rtol=0, atol=1e-12 * p.sum())
+    if dt >= 1e20 and len(p) < 100:
+        assert_allclose(out, stationary_mp(Q, p), rtol=1e-10)

@@ -510,24 +510,76 @@ inline void factorise_without_subtraction(Matrix& A, const double excess) {
 }
 
 // (I - Q dt)^-1 for a rate-equation matrix, given A = I - Q dt off the
-// diagonal: U^-1 L^-1 by triangular solves, which again only add non-negative
-// terms, so that every entry of P is non-negative and accurate to a few
+// diagonal; A is consumed and its storage becomes P. With A = L U from the
+// factorisation, P = U^-1 L^-1 is built from the last block of W terms
+// upwards. Split off the leading block J of the trailing matrix,
+//   L = [L11 0; L21 L22], U = [U11 U12; 0 U22], P22 = U22^-1 L22^-1,
+// and the block inverse of each triangular factor gives
+//   P21 = P22 M,  P12 = Mu P22,  P11 = U11^-1 L11^-1 + Mu P21,
+//   with M = (-L21) L11^-1 and Mu = U11^-1 (-U12),
+// so that the work is matrix products, P22 being the part of P done so far.
+// The signs: A is an M-matrix (non-positive off the diagonal, columns summing
+// to one), so L21, U12 and the off-diagonal entries of L11 and U11 are <= 0
+// and the pivots > 0; the inverses of the triangular blocks are then >= 0,
+// formed column by column from products of non-negative numbers, and -L21 and
+// -U12 enter negated, which is exact. Every factor of every product is
+// therefore non-negative and every sum adds terms of one sign: nothing is
+// subtracted, so every entry of P is non-negative and accurate to a few
 // roundings of itself, and every column sums to one to rounding, however stiff
-// the rates. L^-1 is lower triangular, so each block of its columns is solved
-// only below its first row.
-inline Matrix inverse_without_subtraction(Matrix& A) {
+// the rates. M is at most the block of L^-1 below L11^-1 (L22^-1 >= I), and
+// Mu at most the block of U^-1 right of U11^-1 times the pivots of U22, so
+// they stay finite wherever the triangular factors and their inverses do.
+inline Matrix eliminate_without_subtraction(Matrix& A) {
   const Index N = A.rows();
   factorise_without_subtraction(A, 1.0);
-  Matrix P = Matrix::Zero(N, N);
-  constexpr Index W = 64;
-  for (Index j0 = 0; j0 < N; j0 += W) {
-    const Index w = std::min(W, N - j0);
-    auto X = P.block(j0, j0, N - j0, w);
-    X.topRows(w).setIdentity();
-    A.block(j0, j0, N - j0, N - j0).triangularView<Eigen::UnitLower>().solveInPlace(X);
+  constexpr Index W = 48;
+  const Index B = std::min(W, N);
+  Matrix Li(B, B), Ui(B, B), M(N, B), Mu(B, N);
+  for (Index j0 = N > 0 ? ((N - 1) / W) * W : -1; j0 >= 0; j0 -= W) {
+    const Index w = std::min(W, N - j0), j1 = j0 + w, r = N - j1;
+    auto D = A.block(j0, j0, w, w);  // L11 below the diagonal, U11 on and above
+    auto L11i = Li.topLeftCorner(w, w);
+    auto U11i = Ui.topLeftCorner(w, w);
+    L11i.setZero();
+    U11i.setZero();
+    for (Index j = w - 1; j >= 0; --j) {  // column j of L11^-1 from the columns after it
+      const Index m = w - j - 1;
+      L11i(j, j) = 1.0;
+      L11i.col(j).tail(m).noalias() =
+          -(L11i.bottomRightCorner(m, m).triangularView<Eigen::UnitLower>() * D.col(j).tail(m));
+    }
+    for (Index j = 0; j < w; ++j) {  // column j of U11^-1 from the columns before it
+      const double d = 1.0 / D(j, j);
+      U11i(j, j) = d;
+      U11i.col(j).head(j).noalias() = -(U11i.topLeftCorner(j, j).triangularView<Eigen::Upper>() * D.col(j).head(j));
+      U11i.col(j).head(j) *= d;
+    }
+    D.noalias() = U11i * L11i;
+    if (r == 0) continue;
+    auto Mj = M.topLeftCorner(r, w);
+    auto Muj = Mu.topLeftCorner(w, r);
+    Mj.noalias() = -(A.block(j1, j0, r, w) * L11i);
+    Muj.noalias() = -(U11i * A.block(j0, j1, w, r));
+    const auto P22 = A.block(j1, j1, r, r);
+    A.block(j1, j0, r, w).noalias() = P22 * Mj;
+    A.block(j0, j1, w, r).noalias() = Muj * P22;
+    D.noalias() += Muj * A.block(j1, j0, r, w);
   }
-  A.triangularView<Eigen::Upper>().solveInPlace(P);
-  return P;
+  return std::move(A);
+}
+
+// A program that carries copies of eliminate_without_subtraction compiled for
+// wider vector units (the Python extension) installs the one for the running
+// CPU here, once, before any step; by default the inline one runs.
+using elimination_kernel = Matrix (*)(Matrix& A);
+inline elimination_kernel& installed_elimination() {
+  static elimination_kernel kernel = nullptr;
+  return kernel;
+}
+
+inline Matrix inverse_without_subtraction(Matrix& A) {
+  if (const elimination_kernel kernel = installed_elimination()) return kernel(A);
+  return eliminate_without_subtraction(A);
 }
 
 // (I - Q dt)^-1 = c A^-1 for A = c (I - Q dt) off the diagonal, with c a
