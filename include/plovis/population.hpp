@@ -661,9 +661,11 @@ inline bool rate_equation_matrix(const Matrix& Q, double& largest) {
 //   2^998, and eliminated with the excess c in place of 1, which is the same
 //   step (scaled_inverse_without_subtraction). c stays in the normal range,
 //   c >= 2^-1022, so that the excess keeps its full precision; for E > 2018 (dt
-//   and L both beyond 3e299) and for dt = +inf the step taken is that of a dt'
-//   of at least 2^2017 / L (at least 2e299 s). It has reached the stationary
-//   state of every mode that relaxes faster than 2^53 / dt' (at most 5e-284 s-1).
+//   and L both beyond 3e299) and for dt = +inf the step taken is that of
+//   dt' = 2^(2018 - ilogb(L)), at least 2^2017 / L, capped at 2^2022 s where
+//   L < 2^-4 (so that c dt stays finite); dt' is at least 3e299 s. It has
+//   reached the stationary state of every mode that relaxes faster than
+//   2^53 / dt' (at most 3e-284 s-1).
 // Products c dt q that fall below the normal range lose relative precision;
 // their absolute error, 2^-1074, is at most 2^-52 of the excess.
 inline Matrix step_operator_from_rates(Matrix& A, const double Delta_t, const double largest_rate) {
