@@ -489,6 +489,19 @@ def test_infinite_step_of_a_rate_matrix_is_its_stationary_state():
     assert_allclose(P, be.P_KK(Q, 1e305), rtol=1e-13, atol=1e-300)  # any step beyond every relaxation
 
 
+def test_infinite_step_conserves_as_tightly_as_a_long_finite_one():
+    # The infinite step's scaled elimination keeps its shares of the excess
+    # normal numbers: its column sums are as close to one as those of a long
+    # finite step, not N subnormal roundings away.
+    rng = np.random.default_rng(2)
+    S = 10.0 ** rng.uniform(-8, 8, (300, 300))
+    S[rng.random(S.shape) < 0.5] = 0
+    np.fill_diagonal(S, 0)
+    Q = be.Q_KK(S)
+    finite, infinite = (np.abs(be.P_KK(Q, dt).sum(axis=0) - 1).max() for dt in (1e300, np.inf))
+    assert infinite <= 4 * max(finite, np.finfo(float).eps)
+
+
 def test_other_matrices_get_the_plain_inverse():
     # Not a rate-equation matrix (negative rates, or a diagonal that is not
     # minus the rest of its column): (I - Q dt)^-1 itself.

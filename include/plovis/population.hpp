@@ -659,13 +659,18 @@ inline bool rate_equation_matrix(const Matrix& Q, double& largest) {
 //   below 2^998, and every sum of them below 2^1022 (for fewer than 2^24 terms).
 // - A longer step: the matrix is scaled by c = 2^m so that every c dt q is below
 //   2^998, and eliminated with the excess c in place of 1, which is the same
-//   step (scaled_inverse_without_subtraction). c stays in the normal range,
-//   c >= 2^-1022, so that the excess keeps its full precision; for E > 2018 (dt
-//   and L both beyond 3e299) and for dt = +inf the step taken is that of a dt'
-//   of at least 2^2017 / L (at least 2e299 s). It has reached the stationary
-//   state of every mode that relaxes faster than 2^53 / dt' (at most 5e-284 s-1).
+//   step (scaled_inverse_without_subtraction). c stays 2^53 above the smallest
+//   normal number, c >= 2^-969, so that the excess, and every share of it down
+//   to 2^-53 of it, keeps its full precision (with c at the bottom of the
+//   normal range the shares below c fall into subnormal numbers, which cost the
+//   column sums N roundings of the excess and the step a subnormal penalty on
+//   every operation); for E > 1965 (dt and L both beyond 3e283) and for
+//   dt = +inf the step taken is that of dt' = 2^(1965 - ilogb(L)), at least
+//   2^1964 / L, capped at 2^1969 s where L < 2^-4 (so that c dt stays finite);
+//   dt' is at least 3e283 s. It has reached the stationary state of every mode
+//   that relaxes faster than 2^53 / dt' (at most 3e-268 s-1).
 // Products c dt q that fall below the normal range lose relative precision;
-// their absolute error, 2^-1074, is at most 2^-52 of the excess.
+// their absolute error, 2^-1074, is at most 2^-105 of the excess.
 inline Matrix step_operator_from_rates(Matrix& A, const double Delta_t, const double largest_rate) {
   const Index N = A.rows();
   if (Delta_t == 0.0 || largest_rate == 0.0) return Matrix::Identity(N, N);
@@ -677,12 +682,12 @@ inline Matrix step_operator_from_rates(Matrix& A, const double Delta_t, const do
     return inverse_without_subtraction(A);
   }
   double c, c_dt;  // c and c dt, with c dt q < 2^998 for every rate q
-  if (!infinite && E <= 2018) {
+  if (!infinite && E <= 1965) {
     const int m = 996 - E;
     c = std::ldexp(1.0, m);
     c_dt = std::ldexp(Delta_t, m);
   } else {
-    c = std::numeric_limits<double>::min();  // 2^-1022
+    c = std::ldexp(1.0, -969);  // 2^53 times the smallest normal number
     c_dt = std::ldexp(1.0, std::min(996 - e, 1000));  // rates below 2^-4 leave the products smaller
   }
   A *= -c_dt;  // off the diagonal, -(c dt q) of c (I - Q dt)
@@ -749,8 +754,8 @@ inline Matrix step_operator(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_Z
 //   the normal range of doubles lose relative precision, their absolute error
 //   staying at the rounding of the column sum;
 // - dt = +inf gives the stationary state: bit for bit the step of any dt with
-//   dt L >= 2^2021, and to rounding that of any dt long enough for every mode
-//   that relaxes faster than 5e-284 s-1.
+//   dt L >= 2^1968, and to rounding that of any dt long enough for every mode
+//   that relaxes faster than 3e-268 s-1.
 // Where the total rate out of a term exceeds the double range, Q itself
 // cannot be formed (Q_KK refuses it); n_t_plus_Delta_t_ZK steps such rates
 // without forming Q.
