@@ -13,10 +13,23 @@ namespace plovis::python {
 namespace {
 
 #ifndef PLOVIS_KERNELS_NATIVE
+// Compilers that know the level names (GCC 12, Clang 16) test the whole
+// level; older ones test its features one by one (the level's other features,
+// such as MOVBE and LZCNT, come with these on every CPU that has them).
 bool cpu_has(const std::string& variant) {
   __builtin_cpu_init();
+#ifdef PLOVIS_HAVE_CPU_LEVELS
   if (variant == "v3") return __builtin_cpu_supports("x86-64-v3");
   if (variant == "v4") return __builtin_cpu_supports("x86-64-v4");
+#else
+  const bool v3 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                  __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  if (variant == "v3") return v3;
+  if (variant == "v4")
+    return v3 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl");
+#endif
   return true;
 }
 
