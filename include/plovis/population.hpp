@@ -643,11 +643,17 @@ inline bool rate_equation_matrix(const Matrix& Q, double& largest) {
     }
   const int e = largest > 0.0 ? std::ilogb(largest) : 0;
   const double tolerance = 4.0 * static_cast<double>(N) * std::numeric_limits<double>::epsilon();
+  // Times 2^-e: a product with a power of two is rounded as ldexp rounds it,
+  // and costs a fraction of the call; 2^-e overflows only for subnormal rates.
+  const double scale = std::ldexp(1.0, -e);
+  const bool exact = scale <= std::numeric_limits<double>::max();
+  const auto scaled = [&](double q) { return exact ? q * scale : std::ldexp(q, -e); };
   for (Index a = 0; a < N; ++a) {
+    const double* const column = Q.col(a).data();
     double out = 0.0;
-    for (Index b = 0; b < N; ++b)
-      if (b != a) out += std::ldexp(Q(b, a), -e);
-    if (!(std::abs(std::ldexp(Q(a, a), -e) + out) <= tolerance * out)) return false;
+    for (Index b = 0; b < a; ++b) out += scaled(column[b]);
+    for (Index b = a + 1; b < N; ++b) out += scaled(column[b]);
+    if (!(std::abs(scaled(column[a]) + out) <= tolerance * out)) return false;
   }
   return true;
 }
