@@ -75,19 +75,36 @@ struct Exp10 {
   static constexpr double padding = 0.0;
 };
 
-// y[k] = F(x[k]) for k < n; y may be x.
+#ifdef PLOVIS_LIBMVEC
+// The pair x0, x1 (x1 may be padding) into y[0] and, if `two`, y[1]: the
+// kernel for the lanes it serves, padding in the others, the scalar function
+// for their results.
+template <typename F>
+inline void apply_pair(Mvec::Kernel f, double x0, double x1, double* y, bool two) {
+  const bool in0 = F::kernel_ok(x0), in1 = F::kernel_ok(x1);
+  double pair[2] = {in0 ? x0 : F::padding, in1 ? x1 : F::padding};
+  _mm_storeu_pd(pair, f(_mm_loadu_pd(pair)));
+  y[0] = in0 ? pair[0] : F::scalar(x0);
+  if (two) y[1] = in1 ? pair[1] : F::scalar(x1);
+}
+#endif
+
+// y[k] = F(x[k]) for k < n; y may be x. Each lane of the kernel depends on
+// its own input alone, so pairs whose inputs the kernel serves go to it
+// straight from x to y.
 template <typename F>
 inline void apply(const double* x, double* y, Index n) {
 #ifdef PLOVIS_LIBMVEC
   if (const Mvec::Kernel f = std::is_same<F, Log10>::value ? mvec().log10 : mvec().exp10) {
-    for (Index k = 0; k < n; k += 2) {
-      const double x0 = x[k], x1 = k + 1 < n ? x[k + 1] : F::padding;
-      const bool in0 = F::kernel_ok(x0), in1 = F::kernel_ok(x1);
-      double pair[2] = {in0 ? x0 : F::padding, in1 ? x1 : F::padding};
-      _mm_storeu_pd(pair, f(_mm_loadu_pd(pair)));
-      y[k] = in0 ? pair[0] : F::scalar(x0);
-      if (k + 1 < n) y[k + 1] = in1 ? pair[1] : F::scalar(x1);
+    Index k = 0;
+    for (; k + 1 < n; k += 2) {
+      const double x0 = x[k], x1 = x[k + 1];
+      if (F::kernel_ok(x0) & F::kernel_ok(x1))
+        _mm_storeu_pd(y + k, f(_mm_loadu_pd(x + k)));
+      else
+        apply_pair<F>(f, x0, x1, y + k, true);
     }
+    if (k < n) apply_pair<F>(f, x[k], F::padding, y + k, false);
     return;
   }
 #endif
@@ -179,24 +196,19 @@ inline Index floor_gallop(const double* xs, Index n, double x, Index hint) {
 }
 
 // The full scan's bracket without the scan, for ascending abscissae (repeated
-// values allowed) and a finite x with xs[0] <= x <= xs[n-1]. The rounded
+// values allowed) and a finite x with xs[0] <= x <= xs[n-1], from f, the last
+// abscissa at or below x (bracket_sorted finds f first). The rounded
 // distances |xs[k] - x| never rise up to the last abscissa f at or below x and
 // never fall after it, so the scan's minimum lies at f or f + 1 (f + 1 then
 // stepped down to f); distances equal to the one at f (repeated abscissae, or
 // abscissae far closer together than the resolution of x) send the scan to the
 // lowest of them, and so does this search, also when f is the last abscissa.
-// A negative `hint` takes the bisection; otherwise the search gallops from it
-// and `hint` carries f from one point to the next. Which neighbour of f is
-// nearer is a coin flip for scattered points, and both cases give f unless the
-// abscissa below f lies as far from x as f: that rare case alone branches.
-inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
-  Index f;
-  if (hint < 0) {
-    f = floor_bisect(xs, n, x);
-  } else {
-    f = floor_gallop(xs, n, x, hint);
-    hint = f;
-  }
+// Which neighbour of f is nearer is a coin flip for scattered points, and both
+// cases give f unless the abscissa below f lies as far from x as f: that rare
+// case alone branches. In bracket_sorted a negative `hint` takes the
+// bisection; otherwise the search gallops from it and `hint` carries f from
+// one point to the next.
+inline Index bracket_floor(const double* xs, Index n, double x, Index f) {
   const double d = std::abs(xs[f] - x);
   const bool tie_below = (f > 0) & (std::abs(xs[f > 0 ? f - 1 : 0] - x) == d);
   if (tie_below) {
@@ -206,6 +218,17 @@ inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
     return i;
   }
   return f;
+}
+
+inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
+  Index f;
+  if (hint < 0) {
+    f = floor_bisect(xs, n, x);
+  } else {
+    f = floor_gallop(xs, n, x, hint);
+    hint = f;
+  }
+  return bracket_floor(xs, n, x, f);
 }
 
 // How a table's abscissae are ordered, found once per table: the first index
@@ -265,22 +288,15 @@ inline Index bracket_runs(const double* xs, Index n, double x, const Order& orde
   return best;
 }
 
-// Linear interpolation in the first n entries of x and y (x as the abscissae).
-// Closed interval; the bracket of the full scan, found by search where the
-// caller has found the order of the abscissae (a `hint` of 0 or more then
-// carries the position from one point to the next in an ascending table, a
-// negative one asks for bisection at every point).
-inline Linear linear(const double* xs, const double* ys, Index n, double x, const Order& order, Index& hint) {
+// Linear interpolation in the first n entries of x and y (x as the abscissae),
+// closed interval; `bracket()` gives the bracket of the full scan once x is
+// known to lie inside the table.
+template <typename Bracket>
+inline Linear linear_by(const double* xs, const double* ys, Index n, double x, Bracket bracket) {
   if (n == 0) return {false, 0.0};
   if (std::isnan(x)) return {true, std::numeric_limits<double>::quiet_NaN()};
   if (x < xs[0] || x > xs[n - 1]) return {false, 0.0};
-  Index i;
-  if (order.runs == 0 || !std::isfinite(x))
-    i = bracket_scan(xs, n, x);
-  else if (order.runs == 1)
-    i = bracket_sorted(xs, n, x, hint);
-  else
-    i = bracket_runs(xs, n, x, order);
+  Index i = bracket();
   // Repeated abscissae: a point on the repeated value takes the first of them;
   // a point above it is interpolated in the interval that holds it.
   while (i + 1 < n && xs[i + 1] == xs[i]) {
@@ -292,9 +308,79 @@ inline Linear linear(const double* xs, const double* ys, Index n, double x, cons
   return {true, (weighted(x1 - x, ys[i]) + weighted(x - x0, ys[i + 1])) / (x1 - x0)};
 }
 
+// The bracket found by search where the caller has found the order of the
+// abscissae (a `hint` of 0 or more then carries the position from one point to
+// the next in an ascending table, a negative one asks for bisection at every
+// point), by the full scan otherwise.
+inline Linear linear(const double* xs, const double* ys, Index n, double x, const Order& order, Index& hint) {
+  return linear_by(xs, ys, n, x, [&] {
+    if (order.runs == 0 || !std::isfinite(x)) return bracket_scan(xs, n, x);
+    if (order.runs == 1) return bracket_sorted(xs, n, x, hint);
+    return bracket_runs(xs, n, x, order);
+  });
+}
+
 inline Linear linear(const double* xs, const double* ys, Index n, double x) {
   Index hint = 0;
   return linear(xs, ys, n, x, Order{}, hint);
+}
+
+// Whether the n points from x rise or stay, read forwards or, when `reverse`,
+// from the last back to the first; false if any is NaN.
+inline bool ascending_walk(const double* x, Index n, bool reverse) {
+  bool up = true;
+  if (reverse)
+    for (Index k = 1; k < n; ++k) up &= x[k] <= x[k - 1];
+  else
+    for (Index k = 1; k < n; ++k) up &= x[k - 1] <= x[k];
+  return up;
+}
+
+// For each of n >= 1 points that rise or stay in the order of the walk (as
+// ascending_walk), f[m] = the last of the nt >= 1 ascending abscissae xs at or
+// below x[m], 0 where there is none: the index floor_gallop and floor_bisect
+// find. One pass over points and table together: each step either moves up the
+// table or on to the next point, chosen by arithmetic, not by a branch.
+inline void floors_merge(const double* xs, Index nt, const double* x, Index n, bool reverse, Index* f) {
+  const Index step = reverse ? -1 : 1;
+  Index m = reverse ? n - 1 : 0, left = n;
+  Index t = floor_bisect(xs, nt, x[m]);
+  while (left > 0 && t + 1 < nt) {
+    const bool up = xs[t + 1] <= x[m];
+    f[m] = t;
+    t += up;
+    m += up ? 0 : step;
+    left -= !up;
+  }
+  for (; left > 0; --left, m += step) f[m] = t;  // beyond the last abscissa
+}
+
+// linear at each of n points that rise or fall, the values in `value` and the
+// flags `inside` of each: one merge pass finds the floors for a table of one
+// ascending run where the points are in order (vector logarithms of ordered
+// values need not be ordered to the last ulp, so that is checked), the search
+// of linear with its hint at each point otherwise; `f` is scratch of n indices.
+inline void linear_walk(const double* xs, const double* ys, Index nt, const Order& order, const double* x, Index n,
+                        bool reverse, double* value, unsigned char* inside, Index* f) {
+  if (n == 0) return;
+  if (order.runs == 1 && ascending_walk(x, n, reverse)) {
+    floors_merge(xs, nt, x, n, reverse, f);
+    for (Index m = 0; m < n; ++m) {
+      const double xm = x[m];
+      const Linear l = linear_by(xs, ys, nt, xm, [&] {
+        return std::isfinite(xm) ? bracket_floor(xs, nt, xm, f[m]) : bracket_scan(xs, nt, xm);
+      });
+      value[m] = l.value;
+      inside[m] = l.inside;
+    }
+    return;
+  }
+  Index hint = reverse ? nt - 1 : 0;
+  for (Index m = 0; m < n; ++m) {
+    const Linear l = linear(xs, ys, nt, x[m], order, hint);
+    value[m] = l.value;
+    inside[m] = l.inside;
+  }
 }
 
 inline Vector log10(const Vector& v) {
@@ -471,13 +557,18 @@ inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
 }
 }  // namespace interp1d_nearest
 
-namespace trapezoid {
-// Fixed spacing; the sum runs over the intervals of y_X in increasing order.
-inline double F_dx(const Vector& y_X, const double& dx) {
+namespace detail {
+// The trapezoidal sum of the n values from y at fixed spacing, over the intervals in increasing order.
+inline double trapezoid_dx(const double* y, Index n, double dx) {
   double sum = 0.0;
-  for (Index i = 0; i + 1 < y_X.size(); ++i) sum += dx * ((y_X[i + 1] + y_X[i]) / 2);
+  for (Index i = 0; i + 1 < n; ++i) sum += dx * ((y[i + 1] + y[i]) / 2);
   return sum;
 }
+}  // namespace detail
+
+namespace trapezoid {
+// Fixed spacing; the sum runs over the intervals of y_X in increasing order.
+inline double F_dx(const Vector& y_X, const double& dx) { return detail::trapezoid_dx(y_X.data(), y_X.size(), dx); }
 // Sample points x_X (at least as many as y_X; extra points are ignored).
 inline double F(const Vector& y_X, const Vector& x_X) {
   check::at_least("x_X", x_X.size(), "y_X", y_X.size());

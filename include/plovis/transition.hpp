@@ -563,48 +563,62 @@ struct Integral {
   double value;
 };
 
-inline Integral integral(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F) {
+// Buffers for the integrals of one call, reused from term to term. Each call
+// has its own: calls run without the GIL.
+struct Scratch {
+  Vector nu;
+  std::vector<double> l_lambda, l_nu, F_lambda, sigma, p_F, p_sigma;
+  std::vector<unsigned char> in_F, in_sigma;
+  std::vector<Index> floors;
+
+  void reserve(Index n) {
+    if (nu.size() >= n) return;
+    nu.resize(n);
+    const std::size_t m = static_cast<std::size_t>(n);
+    for (std::vector<double>* v : {&l_lambda, &l_nu, &F_lambda, &sigma, &p_F, &p_sigma}) v->resize(m);
+    in_F.resize(m);
+    in_sigma.resize(m);
+    floors.resize(m);
+  }
+};
+
+inline Integral integral(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F, Scratch& s) {
   const Index n = sigma_vs_nu.cols();
   if (n == 0 || F.n == 0) return {false, 0.0};
   const double nu_lo = std::max(sigma_vs_nu.row(0).minCoeff(), F.nu_min);
   const double nu_hi = std::min(sigma_vs_nu.row(0).maxCoeff(), F.nu_max);
   if (nu_lo > nu_hi) return {false, 0.0};
-  const Vector nu = Vector::LinSpaced(n, nu_lo, nu_hi);
+  s.reserve(n);
+  s.nu.head(n) = Vector::LinSpaced(n, nu_lo, nu_hi);
+  const double* nu = s.nu.data();
   const double dnu = (nu_hi - nu_lo) / (n - 1);
   // The logarithms of all wavelengths and frequencies, both lookups at every
-  // frequency, then the powers of ten of the values inside the tables.
-  Vector l_lambda(n), l_nu(n);
+  // frequency (the wavelengths fall as the frequencies rise), then the powers
+  // of ten of the values inside the tables.
+  double *l_lambda = s.l_lambda.data(), *l_nu = s.l_nu.data();
   for (Index m = 0; m < n; ++m) l_lambda[m] = constants::c_nm / nu[m];
-  math::detail::log10(l_lambda.data(), l_lambda.data(), n);
-  math::detail::log10(nu.data(), l_nu.data(), n);
-  Vector F_lambda(n), sigma(n);
-  std::vector<unsigned char> inside(2 * n);
-  Index hF = F.n - 1, hs = 0;  // wavelengths fall as the frequencies rise
+  math::detail::log10(l_lambda, l_lambda, n);
+  math::detail::log10(nu, l_nu, n);
+  math::detail::linear_walk(F.table.lx.data(), F.table.ly.data(), F.n, F.table.order, l_lambda, n, true,
+                            s.F_lambda.data(), s.in_F.data(), s.floors.data());
+  math::detail::linear_walk(ls.lx.data(), ls.ly.data(), n, ls.order, l_nu, n, false, s.sigma.data(),
+                            s.in_sigma.data(), s.floors.data());
+  math::detail::exp10(s.F_lambda.data(), s.p_F.data(), n);
+  math::detail::exp10(s.sigma.data(), s.p_sigma.data(), n);
+  double* y = l_nu;
   for (Index m = 0; m < n; ++m) {
-    const math::detail::Linear a =
-        math::detail::linear(F.table.lx.data(), F.table.ly.data(), F.n, l_lambda[m], F.table.order, hF);
-    const math::detail::Linear b = math::detail::linear(ls.lx.data(), ls.ly.data(), n, l_nu[m], ls.order, hs);
-    F_lambda[m] = a.value;
-    sigma[m] = b.value;
-    inside[2 * m] = a.inside;
-    inside[2 * m + 1] = b.inside;
+    const double F_nu = (constants::c_nm / std::pow(nu[m], 2)) * (s.in_F[m] ? s.p_F[m] : s.F_lambda[m]);
+    y[m] = ((constants::photoionisation_cm2 * (s.in_sigma[m] ? s.p_sigma[m] : s.sigma[m])) * F_nu) / nu[m];
   }
-  Vector p_F(n), p_sigma(n);
-  math::detail::exp10(F_lambda.data(), p_F.data(), n);
-  math::detail::exp10(sigma.data(), p_sigma.data(), n);
-  Vector y(n);
-  for (Index m = 0; m < n; ++m) {
-    const double F_nu = (constants::c_nm / std::pow(nu[m], 2)) * (inside[2 * m] ? p_F[m] : F_lambda[m]);
-    y[m] = ((constants::photoionisation_cm2 * (inside[2 * m + 1] ? p_sigma[m] : sigma[m])) * F_nu) / nu[m];
-  }
-  return {true, math::trapezoid::F_dx(y, dnu)};
+  return {true, math::detail::trapezoid_dx(y, n, dnu)};
 }
 
 // Rate of one term from its integral; `attenuation` is exp(-tau).
 inline double rate(const Integral& I, double attenuation) { return I.any ? attenuation * I.value : 0.0; }
 
 inline double rate(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F, double tau) {
-  return rate(integral(sigma_vs_nu, ls, F), std::exp(-tau));
+  Scratch s;
+  return rate(integral(sigma_vs_nu, ls, F, s), std::exp(-tau));
 }
 
 // The cross sections are interpolated over ascending frequencies: a table that
@@ -652,7 +666,8 @@ inline Vector rates(const BivariateList& sigma_vs_nu_K, const Tables& ls, const 
   const Index K = size_of(sigma_vs_nu_K.size());
   const double attenuation = std::exp(-tau);
   Vector R(K);
-  for (Index k = 0; k < K; ++k) R[k] = rate(integral(sigma_vs_nu_K[k], ls[k], F), attenuation);
+  Scratch s;
+  for (Index k = 0; k < K; ++k) R[k] = rate(integral(sigma_vs_nu_K[k], ls[k], F, s), attenuation);
   return R;
 }
 
@@ -662,10 +677,11 @@ using Integrals = std::vector<std::vector<Integral>>;
 inline Integrals integrals(const std::vector<BivariateList>& sigma_vs_nu_ZK, const std::vector<Tables>& ls,
                            const Irradiance& F) {
   Integrals I(sigma_vs_nu_ZK.size());
+  Scratch s;
   for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) {
     I[z].reserve(sigma_vs_nu_ZK[z].size());
     for (std::size_t k = 0; k < sigma_vs_nu_ZK[z].size(); ++k)
-      I[z].push_back(integral(sigma_vs_nu_ZK[z][k], ls[z][k], F));
+      I[z].push_back(integral(sigma_vs_nu_ZK[z][k], ls[z][k], F, s));
   }
   return I;
 }
