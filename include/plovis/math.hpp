@@ -325,46 +325,51 @@ inline Linear linear(const double* xs, const double* ys, Index n, double x) {
   return linear(xs, ys, n, x, Order{}, hint);
 }
 
-// Whether the n points from x rise or stay, read forwards or, when `reverse`,
-// from the last back to the first; false if any is NaN.
-inline bool ascending_walk(const double* x, Index n, bool reverse) {
-  bool up = true;
-  if (reverse)
-    for (Index k = 1; k < n; ++k) up &= x[k] <= x[k - 1];
-  else
-    for (Index k = 1; k < n; ++k) up &= x[k - 1] <= x[k];
-  return up;
-}
-
-// For each of n >= 1 points that rise or stay in the order of the walk (as
-// ascending_walk), f[m] = the last of the nt >= 1 ascending abscissae xs at or
-// below x[m], 0 where there is none: the index floor_gallop and floor_bisect
-// find. One pass over points and table together: each step either moves up the
-// table or on to the next point, chosen by arithmetic, not by a branch.
-inline void floors_merge(const double* xs, Index nt, const double* x, Index n, bool reverse, Index* f) {
-  const Index step = reverse ? -1 : 1;
-  Index m = reverse ? n - 1 : 0, left = n;
-  Index t = floor_bisect(xs, nt, x[m]);
-  while (left > 0 && t + 1 < nt) {
-    const bool up = xs[t + 1] <= x[m];
-    f[m] = t;
-    t += up;
-    m += up ? 0 : step;
-    left -= !up;
+// For each of n >= 1 points, f[m] = the last of the nt >= 1 ascending
+// abscissae xs at or below x[m], 0 where there is none (as floor_gallop). The
+// points are walked in the order in which they are expected to rise (from the
+// last back to the first when `reverse`), in `streams` consecutive chunks taken
+// in turn, so that that many independent searches are in flight at once. Each
+// step tests whether the floor lies at most `steps` abscissae above the one
+// before in its chunk and then counts them without a branch; otherwise (a
+// point that falls or jumps far, the end of the table) it gallops.
+inline void floors_walk(const double* xs, Index nt, const double* x, Index n, bool reverse, Index* f) {
+  constexpr int streams = 8, steps = 2;
+  const Index len = (n + streams - 1) / streams;
+  Index t[streams];
+  for (int c = 0; c < streams; ++c) {
+    const Index w = std::min<Index>(c * len, n - 1);
+    t[c] = floor_bisect(xs, nt, x[reverse ? n - 1 - w : w]);
   }
-  for (; left > 0; --left, m += step) f[m] = t;  // beyond the last abscissa
+  for (Index k = 0; k < len; ++k) {
+    for (int c = 0; c < streams; ++c) {
+      const Index w = c * len + k;
+      if (w >= n) break;
+      const Index m = reverse ? n - 1 - w : w;
+      const double v = x[m];
+      Index i = t[c];
+      if (i + steps + 1 < nt && (xs[i] <= v) & !(xs[i + steps + 1] <= v)) {
+        Index up = 0;
+        for (int j = 1; j <= steps; ++j) up += xs[i + j] <= v;
+        i += up;
+      } else {
+        i = floor_gallop(xs, nt, v, i);
+      }
+      t[c] = i;
+      f[m] = i;
+    }
+  }
 }
 
-// linear at each of n points that rise or fall, the values in `value` and the
-// flags `inside` of each: one merge pass finds the floors for a table of one
-// ascending run where the points are in order (vector logarithms of ordered
-// values need not be ordered to the last ulp, so that is checked), the search
-// of linear with its hint at each point otherwise; `f` is scratch of n indices.
+// linear at each of n points that mostly rise or, when `reverse`, fall: the
+// values in `value` and the flags in `inside`. A table of one ascending run
+// takes the floors of floors_walk (`f` is scratch of n indices); others the
+// search of linear with its hint at each point.
 inline void linear_walk(const double* xs, const double* ys, Index nt, const Order& order, const double* x, Index n,
                         bool reverse, double* value, unsigned char* inside, Index* f) {
   if (n == 0) return;
-  if (order.runs == 1 && ascending_walk(x, n, reverse)) {
-    floors_merge(xs, nt, x, n, reverse, f);
+  if (order.runs == 1) {
+    floors_walk(xs, nt, x, n, reverse, f);
     for (Index m = 0; m < n; ++m) {
       const double xm = x[m];
       const Linear l = linear_by(xs, ys, nt, xm, [&] {
