@@ -585,8 +585,11 @@ struct Scratch {
 inline Integral integral(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F, Scratch& s) {
   const Index n = sigma_vs_nu.cols();
   if (n == 0 || F.n == 0) return {false, 0.0};
-  const double nu_lo = std::max(sigma_vs_nu.row(0).minCoeff(), F.nu_min);
-  const double nu_hi = std::min(sigma_vs_nu.row(0).maxCoeff(), F.nu_max);
+  // Frequencies in one ascending run of positive values (no NaN, no signed
+  // zeros) have their extremes at the ends.
+  const bool ends = ls.order.runs == 1 && sigma_vs_nu(0, 0) > 0;
+  const double nu_lo = std::max(ends ? sigma_vs_nu(0, 0) : sigma_vs_nu.row(0).minCoeff(), F.nu_min);
+  const double nu_hi = std::min(ends ? sigma_vs_nu(0, n - 1) : sigma_vs_nu.row(0).maxCoeff(), F.nu_max);
   if (nu_lo > nu_hi) return {false, 0.0};
   s.reserve(n);
   s.nu.head(n) = Vector::LinSpaced(n, nu_lo, nu_hi);
@@ -603,12 +606,17 @@ inline Integral integral(const Bivariate& sigma_vs_nu, const Log10Table& ls, con
                             s.F_lambda.data(), s.in_F.data(), s.floors.data());
   math::detail::linear_walk(ls.lx.data(), ls.ly.data(), n, ls.order, l_nu, n, false, s.sigma.data(),
                             s.in_sigma.data(), s.floors.data());
-  math::detail::exp10(s.F_lambda.data(), s.p_F.data(), n);
-  math::detail::exp10(s.sigma.data(), s.p_sigma.data(), n);
+  double *F_lambda = s.p_F.data(), *sigma = s.p_sigma.data();
+  math::detail::exp10(s.F_lambda.data(), F_lambda, n);
+  math::detail::exp10(s.sigma.data(), sigma, n);
+  for (Index m = 0; m < n; ++m) {
+    if (!s.in_F[m]) F_lambda[m] = s.F_lambda[m];
+    if (!s.in_sigma[m]) sigma[m] = s.sigma[m];
+  }
   double* y = l_nu;
   for (Index m = 0; m < n; ++m) {
-    const double F_nu = (constants::c_nm / std::pow(nu[m], 2)) * (s.in_F[m] ? s.p_F[m] : s.F_lambda[m]);
-    y[m] = ((constants::photoionisation_cm2 * (s.in_sigma[m] ? s.p_sigma[m] : s.sigma[m])) * F_nu) / nu[m];
+    const double F_nu = (constants::c_nm / std::pow(nu[m], 2)) * F_lambda[m];
+    y[m] = ((constants::photoionisation_cm2 * sigma[m]) * F_nu) / nu[m];
   }
   return {true, math::detail::trapezoid_dx(y, n, dnu)};
 }
