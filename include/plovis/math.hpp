@@ -60,17 +60,33 @@ inline const Mvec& mvec() {
   return m;
 }
 
+// kernel_ok for one value, pair_ok for both lanes of a pair at once (the same
+// comparisons, without branches).
 struct Log10 {
   static bool kernel_ok(double x) {
     return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max() &&
            !(x >= 0.99 && x <= 1.01);
   }
+#ifdef PLOVIS_LIBMVEC
+  static bool pair_ok(__m128d x) {
+    const __m128d normal = _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(std::numeric_limits<double>::min())),
+                                      _mm_cmple_pd(x, _mm_set1_pd(std::numeric_limits<double>::max())));
+    const __m128d near1 = _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(0.99)), _mm_cmple_pd(x, _mm_set1_pd(1.01)));
+    return _mm_movemask_pd(_mm_andnot_pd(near1, normal)) == 3;
+  }
+#endif
   static double scalar(double x) { return std::log10(x); }
   static constexpr double padding = 2.0;
 };
 
 struct Exp10 {
   static bool kernel_ok(double x) { return std::abs(x) <= 307.0; }
+#ifdef PLOVIS_LIBMVEC
+  static bool pair_ok(__m128d x) {
+    const __m128d abs = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+    return _mm_movemask_pd(_mm_cmple_pd(abs, _mm_set1_pd(307.0))) == 3;
+  }
+#endif
   static double scalar(double x) { return std::pow(10.0, x); }
   static constexpr double padding = 0.0;
 };
@@ -98,11 +114,11 @@ inline void apply(const double* x, double* y, Index n) {
   if (const Mvec::Kernel f = std::is_same<F, Log10>::value ? mvec().log10 : mvec().exp10) {
     Index k = 0;
     for (; k + 1 < n; k += 2) {
-      const double x0 = x[k], x1 = x[k + 1];
-      if (F::kernel_ok(x0) & F::kernel_ok(x1))
-        _mm_storeu_pd(y + k, f(_mm_loadu_pd(x + k)));
+      const __m128d pair = _mm_loadu_pd(x + k);
+      if (F::pair_ok(pair))
+        _mm_storeu_pd(y + k, f(pair));
       else
-        apply_pair<F>(f, x0, x1, y + k, true);
+        apply_pair<F>(f, x[k], x[k + 1], y + k, true);
     }
     if (k < n) apply_pair<F>(f, x[k], F::padding, y + k, false);
     return;
