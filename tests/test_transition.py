@@ -469,11 +469,15 @@ def photoionization_by_points(sigma, F):
 
 
 def grid_table(n, lo=1e15, hi=5e15):
-    """A cross section on the integration grid itself (every point on an
-    abscissa), its end frequencies and a few inner ones repeated (steps)."""
+    """A cross section on the integration grid itself (the grid has as many
+    points as the table has columns: four are left out for four repeated, the
+    end frequencies and two inner ones, which draw steps), zero at one
+    frequency (an infinite logarithm beside points on abscissae)."""
     nu = np.linspace(lo, hi, n)
-    nu = np.sort(np.concatenate([nu, nu[[0, n // 3, n // 2, -1]]]))
-    return table(nu, 1e-17 * (nu / lo) ** -2.5 * (1.5 + np.cos(np.arange(nu.size))))
+    nu = np.sort(np.concatenate([np.delete(nu, [2, 3, n // 2 + 1, n - 3]), nu[[0, n // 3, n // 2, -1]]]))
+    sigma = 1e-17 * (nu / lo) ** -2.5 * (1.5 + np.cos(np.arange(nu.size)))
+    sigma[n // 4] = 0.0
+    return table(nu, sigma)
 
 
 @pytest.mark.parametrize("sigma", [

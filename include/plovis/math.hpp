@@ -11,9 +11,12 @@
 #include "constants.hpp"
 #include "types.hpp"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #if defined(__x86_64__) && defined(__GLIBC__)
 #include <dlfcn.h>
-#include <emmintrin.h>
 
 #include <cstring>
 #define PLOVIS_LIBMVEC 1
@@ -386,14 +389,44 @@ inline void linear_walk(const double* xs, const double* ys, Index nt, const Orde
   if (n == 0) return;
   if (order.runs == 1) {
     floors_walk(xs, nt, x, n, reverse, f);
-    for (Index m = 0; m < n; ++m) {
+    const auto one = [&](Index m) {
       const double xm = x[m];
       const Linear l = linear_by(xs, ys, nt, xm, [&] {
         return std::isfinite(xm) ? bracket_floor(xs, nt, xm, f[m]) : bracket_scan(xs, nt, xm);
       });
       value[m] = l.value;
       inside[m] = l.inside;
+    };
+    Index m = 0;
+#ifdef __SSE2__
+    // Most points are finite, inside the table, below its last abscissa and
+    // without an abscissa below their floor at the same distance: there the
+    // bracket is the floor f, xs[f] <= x < xs[f + 1], and linear_by
+    // interpolates in [f, f + 1]; two such points are interpolated at once.
+    const double lo = xs[0], hi = xs[nt - 1];
+    const auto plain = [&](Index k) {
+      const double v = x[k];
+      const Index i = f[k];
+      return (v >= lo) & (v <= hi) & std::isfinite(v) & (i + 1 < nt) &
+             !((i > 0) & (std::abs(xs[i > 0 ? i - 1 : 0] - v) == std::abs(xs[i] - v)));
+    };
+    for (; m + 1 < n; m += 2) {
+      if (!(plain(m) & plain(m + 1))) {
+        one(m);
+        one(m + 1);
+        continue;
+      }
+      const Index i = f[m], j = f[m + 1];
+      const __m128d v = _mm_loadu_pd(x + m), x0 = _mm_set_pd(xs[j], xs[i]), x1 = _mm_set_pd(xs[j + 1], xs[i + 1]);
+      const __m128d w1 = _mm_sub_pd(x1, v), w0 = _mm_sub_pd(v, x0), zero = _mm_setzero_pd();
+      // weighted: a weight of zero contributes +0
+      const __m128d a = _mm_andnot_pd(_mm_cmpeq_pd(w1, zero), _mm_mul_pd(w1, _mm_set_pd(ys[j], ys[i])));
+      const __m128d b = _mm_andnot_pd(_mm_cmpeq_pd(w0, zero), _mm_mul_pd(w0, _mm_set_pd(ys[j + 1], ys[i + 1])));
+      _mm_storeu_pd(value + m, _mm_div_pd(_mm_add_pd(a, b), _mm_sub_pd(x1, x0)));
+      inside[m] = inside[m + 1] = true;
     }
+#endif
+    for (; m < n; ++m) one(m);
     return;
   }
   Index hint = reverse ? nt - 1 : 0;
