@@ -34,10 +34,15 @@ def test_threads_give_bit_identical_results():
     T_X = np.geomspace(2e3, 3e4, 50)
     g_ZK, E_ZK = [ion.g_K() for ion in IRON], [ion.E_K() for ion in IRON]
     c_i = plovis.element.c_i
+    n_XZK = plovis.population.boltzmann_distribution.n_XZK(T_X, g_ZK, E_ZK)
+    N_e_X, I_Z = np.geomspace(1e8, 1e12, T_X.size), np.array([ion.I() for ion in IRON])
     calls = [
         lambda: be.n_t_plus_Delta_t_XZK(*step, 1e3),
         lambda: plovis.population.boltzmann_distribution.n_XZK(T_X, g_ZK, E_ZK),
         lambda: plovis.transition.collisional_excitation.R_KK(1.2e4, 1e9, c_i.g_K(), c_i.E_K(), c_i.f_vs_T_KK()),
+        lambda: plovis.population.saha_ionization_equation.n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK),
+        lambda: plovis.transition.collisional_excitation.R_XZKK(T_X[:8], N_e_X, [c_i.g_K()], [c_i.E_K()],
+                                                               [c_i.f_vs_T_KK()]),
         lambda: plovis.math.interp1d_log10xy.f_X(np.arange(1.0, 300.0), np.arange(2.0, 301.0), T_X / 100),
     ]
     expected = [bits(f()) for f in calls]
