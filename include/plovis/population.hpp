@@ -117,13 +117,26 @@ inline void check_state(const double T, const double N_e) {
 // The computations, on arguments whose sizes the public functions below have
 // checked once at entry.
 
-// Partition function of each stage: U_z = sum_k g_k exp(-E_k / kT).
+// Partition function of each stage: U_z = sum_k g_k exp(-E_k / kT). The
+// exponents are formed a block at a time in a loop of their own, so that the
+// divisions run as vector instructions (correctly rounded like the scalar
+// ones); the exponentials and the sum stay scalar and in order.
 inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index Z = static_cast<Index>(g_ZK.size());
+  const double kT = constants::k_B * T;
+  constexpr Index B = 64;
+  double a[B];
   Vector U(Z);
   for (Index z = 0; z < Z; ++z) {
+    const double* const g = g_ZK[z].data();
+    const double* const E = E_ZK[z].data();
+    const Index K = g_ZK[z].size();
     double sum = 0.0;
-    for (Index k = 0; k < g_ZK[z].size(); ++k) sum += g_ZK[z][k] * std::exp(-E_ZK[z][k] / (constants::k_B * T));
+    for (Index k0 = 0; k0 < K; k0 += B) {
+      const Index n = std::min(B, K - k0);
+      for (Index k = 0; k < n; ++k) a[k] = -E[k0 + k] / kT;
+      for (Index k = 0; k < n; ++k) sum += g[k0 + k] * std::exp(a[k]);
+    }
     U[z] = sum;
   }
   return U;
