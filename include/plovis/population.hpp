@@ -117,13 +117,26 @@ inline void check_state(const double T, const double N_e) {
 // The computations, on arguments whose sizes the public functions below have
 // checked once at entry.
 
-// Partition function of each stage: U_z = sum_k g_k exp(-E_k / kT).
+// Partition function of each stage: U_z = sum_k g_k exp(-E_k / kT). The
+// exponents are formed a block at a time in a loop of their own, so that the
+// divisions run as vector instructions (correctly rounded like the scalar
+// ones); the exponentials and the sum stay scalar and in order.
 inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index Z = static_cast<Index>(g_ZK.size());
+  const double kT = constants::k_B * T;
+  constexpr Index B = 64;
+  double a[B];
   Vector U(Z);
   for (Index z = 0; z < Z; ++z) {
+    const double* const g = g_ZK[z].data();
+    const double* const E = E_ZK[z].data();
+    const Index K = g_ZK[z].size();
     double sum = 0.0;
-    for (Index k = 0; k < g_ZK[z].size(); ++k) sum += g_ZK[z][k] * std::exp(-E_ZK[z][k] / (constants::k_B * T));
+    for (Index k0 = 0; k0 < K; k0 += B) {
+      const Index n = std::min(B, K - k0);
+      for (Index k = 0; k < n; ++k) a[k] = -E[k0 + k] / kT;
+      for (Index k = 0; k < n; ++k) sum += g[k0 + k] * std::exp(a[k]);
+    }
     U[z] = sum;
   }
   return U;
@@ -230,13 +243,25 @@ inline Vector N_Z(const double& T, const double& N_e, const Vector& I_Z, const V
   return log_N_Z(T, N_e, I_Z, g_ZK, E_ZK);
 }
 
-// Term populations as fractions of the whole element: n_ZK[z] scaled by N_z.
-inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_e, const Vector& I_Z,
-                       const VectorList& g_ZK, const VectorList& E_ZK) {
+// Term populations as fractions of the whole element: n_ZK[z] scaled by N_z,
+// written into n[z] (of the size of n_ZK[z]) for each of the Z ions.
+inline void n_ZK(const VectorList& n_ZK, const double& T, const double& N_e, const Vector& I_Z,
+                 const VectorList& g_ZK, const VectorList& E_ZK, double* const* n) {
   const Index Z = I_Z.size();
   const Vector N = N_Z(T, N_e, I_Z, g_ZK, E_ZK);
-  VectorList n(static_cast<std::size_t>(Z));
-  for (Index z = 0; z < Z; ++z) n[z] = n_ZK[z] * N[z];
+  for (Index z = 0; z < Z; ++z) Eigen::Map<Vector>(n[z], n_ZK[z].size()) = n_ZK[z] * N[z];
+}
+
+inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_e, const Vector& I_Z,
+                       const VectorList& g_ZK, const VectorList& E_ZK) {
+  const std::size_t Z = static_cast<std::size_t>(I_Z.size());
+  VectorList n(Z);
+  std::vector<double*> out(Z);
+  for (std::size_t z = 0; z < Z; ++z) {
+    n[z].resize(n_ZK[z].size());
+    out[z] = n[z].data();
+  }
+  detail::n_ZK(n_ZK, T, N_e, I_Z, g_ZK, E_ZK, out.data());
   return n;
 }
 
@@ -283,8 +308,12 @@ inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_
   return detail::n_ZK(n_ZK, T, N_e, I_Z, g_ZK, E_ZK);
 }
 
-inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
-                            const VectorList& g_ZK, const VectorList& E_ZK) {
+namespace detail {
+
+// The entry checks of n_XZK, also for callers that provide the results' storage
+// and fill it point by point with detail::n_ZK.
+inline void check_n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
+                        const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index X = T_X.size();
   const Index Z = I_Z.size();
   check::at_least("N_e_X", N_e_X.size(), "T_X", X);
@@ -295,7 +324,15 @@ inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, cons
     if (static_cast<Index>(n_XZK[x].size()) != Z)
       check::same_size(("n_XZK entry of point " + std::to_string(x)).c_str(), static_cast<Index>(n_XZK[x].size()),
                        "I_Z", Z);
-  detail::check_ions(I_Z, g_ZK, E_ZK);
+  check_ions(I_Z, g_ZK, E_ZK);
+}
+
+}  // namespace detail
+
+inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
+                            const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);
+  const Index X = T_X.size();
   VectorListList n(static_cast<std::size_t>(X));
   for (Index x = 0; x < X; ++x) n[x] = detail::n_ZK(n_XZK[x], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK);
   return n;
