@@ -125,6 +125,24 @@ def boltzmann_numpy(T_X, g_ZK, E_ZK):
     return [[w[x] for w in out] for x in range(T_X.size)]
 
 
+H2_EV2_S2 = 1.710374729173795e-29  # h^2 in eV2 s2
+TWO_PI_M_E_K_B = 3.078444719053665e-19  # 2 pi m_e k_B in eV s2 cm-2 K-1
+
+
+def saha_numpy(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK):
+    """Stage fractions N_z at every point at once, then each ion's term populations scaled by them."""
+    kT = K_B * T_X[:, None]
+    U = np.stack([(g * np.exp(-E / kT)).sum(axis=1) for g, E in zip(g_ZK, E_ZK)], axis=1)
+    lam3_2 = np.sqrt(H2_EV2_S2 / (T_X * TWO_PI_M_E_K_B)) ** 3 / 2
+    Phi = (U[:, :-1] / U[:, 1:]) * lam3_2[:, None] * np.exp(I_Z[:-1] / kT)
+    # Pi_z = prod_{j >= z} N_e Phi_j, Pi_{Z-1} = 1
+    Pi = np.ones_like(U)
+    Pi[:, :-1] = np.cumprod((N_e_X[:, None] * Phi)[:, ::-1], axis=1)[:, ::-1]
+    N = Pi / Pi.sum(axis=1, keepdims=True)
+    out = [np.array([n[z] for n in n_XZK]) * N[:, z:z + 1] for z in range(len(g_ZK))]
+    return [[w[x] for w in out] for x in range(T_X.size)]
+
+
 def close(a, b, rtol):
     if isinstance(a, list):
         return all(close(p, q, rtol) for p, q in zip(a, b)) and len(a) == len(b)
@@ -158,6 +176,13 @@ def workloads(rng):
     T_X = np.geomspace(2e3, 3e4, 1000)
     yield ("boltzmann_distribution.n_XZK, iron, 1000 points", lambda: bd.n_XZK(T_X, g_ZK, E_ZK),
            lambda: boltzmann_numpy(T_X, g_ZK, E_ZK), 1e-12)
+
+    se = plovis.population.saha_ionization_equation
+    I_Z = np.array([ion.I() for ion in IRON])
+    N_e_X = np.full(T_X.size, 1e10)
+    n_XZK = bd.n_XZK(T_X, g_ZK, E_ZK)
+    yield ("saha_ionization_equation.n_XZK, iron, 1000 points", lambda: se.n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK),
+           lambda: saha_numpy(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK), 1e-12)
 
     x_Y = np.sort(rng.uniform(1.0, 1e4, 3000))
     y_Y = rng.uniform(1.0, 2.0, 3000)

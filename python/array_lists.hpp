@@ -226,21 +226,38 @@ py::handle array_list_caster<T>::cast(U&& src, py::return_value_policy, py::hand
   return out.release();
 }
 
-// A list of lists of new one-dimensional arrays: entry [x][z] has sizes[z]
-// elements, its buffer at data[x * sizes.size() + z].
-inline py::list vector_list_list(Index X, const std::vector<Index>& sizes, std::vector<double*>& data) {
-  const std::size_t Z = sizes.size();
+// A list of X lists of Z new arrays: entry [x][z] is make(x, z, data[x Z + z]),
+// a new array whose buffer make stores in its last argument.
+template <typename Make>
+py::list list_list(Index X, std::size_t Z, std::vector<double*>& data, const Make& make) {
   data.assign(static_cast<std::size_t>(X) * Z, nullptr);
   py::list outer(static_cast<std::size_t>(X));
   for (Index x = 0; x < X; ++x) {
     py::list inner(Z);
     for (std::size_t z = 0; z < Z; ++z) {
-      py::object a = new_vector(sizes[z], data[static_cast<std::size_t>(x) * Z + z]);
+      py::object a = make(x, z, data[static_cast<std::size_t>(x) * Z + z]);
       PyList_SET_ITEM(inner.ptr(), static_cast<Py_ssize_t>(z), a.release().ptr());
     }
     PyList_SET_ITEM(outer.ptr(), static_cast<Py_ssize_t>(x), inner.release().ptr());
   }
   return outer;
+}
+
+// A list of lists of new one-dimensional arrays: entry [x][z] has sizes[z]
+// elements, its buffer at data[x * sizes.size() + z].
+inline py::list vector_list_list(Index X, const std::vector<Index>& sizes, std::vector<double*>& data) {
+  return list_list(X, sizes.size(), data, [&](Index, std::size_t z, double*& d) { return new_vector(sizes[z], d); });
+}
+
+// The same for square matrices: entry [x][z] is sizes[z] x sizes[z].
+inline py::list matrix_list_list(Index X, const std::vector<Index>& sizes, std::vector<double*>& data) {
+  return list_list(X, sizes.size(), data,
+                   [&](Index, std::size_t z, double*& d) { return new_matrix(sizes[z], sizes[z], d); });
+}
+
+// The buffers of the Z arrays of point x in the data of list_list.
+inline double* const* point(const std::vector<double*>& data, Index x, std::size_t Z) {
+  return data.data() + static_cast<std::size_t>(x) * Z;
 }
 
 // A sequence argument whose items are converted one at a time, when needed,

@@ -136,9 +136,26 @@ void bind_population_saha_ionization_equation(py::module_& m) {
       Param{"T", T}, Param{"N_e", N_e}, Param{"I_Z", I_Z}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
   def(m, "n_ZK", &se::n_ZK, "Calculates LTE electrons population using Saha equation.", "Electrons populations in 1.",
       Param{"n_ZK", n_ZK}, Param{"T", T}, Param{"N_e", N_e}, Param{"I_Z", I_Z}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
-  def(m, "n_XZK", &se::n_XZK, "Calculates LTE electrons population using Saha equation.", "Electrons populations in 1.",
-      Param{"n_XZK", n_ZK}, Param{"T_X", T}, Param{"N_e_X", N_e}, Param{"I_Z", I_Z}, Param{"g_ZK", g_K},
-      Param{"E_ZK", E_K});
+  // One array per point and ion, each filled in place.
+  def_holding_gil(
+      m, "n_XZK",
+      [](const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
+         const VectorList& g_ZK, const VectorList& E_ZK) {
+        se::detail::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);
+        const Index X = T_X.size();
+        const std::size_t Z = static_cast<std::size_t>(I_Z.size());
+        std::vector<double*> data;
+        detail::Built<VectorListList> n{detail::list_list(X, Z, data, [&](Index x, std::size_t z, double*& d) {
+          return detail::new_vector(n_XZK[static_cast<std::size_t>(x)][z].size(), d);
+        })};
+        py::gil_scoped_release release;
+        for (Index x = 0; x < X; ++x)
+          se::detail::n_ZK(n_XZK[static_cast<std::size_t>(x)], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK,
+                           detail::point(data, x, Z));
+        return n;
+      },
+      "Calculates LTE electrons population using Saha equation.", "Electrons populations in 1.", Param{"n_XZK", n_ZK},
+      Param{"T_X", T}, Param{"N_e_X", N_e}, Param{"I_Z", I_Z}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
 }
 
 }  // namespace plovis::python

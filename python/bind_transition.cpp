@@ -94,6 +94,40 @@ Must be sorted in ascending order over energies!)";
 constexpr const char* f_ZKK = R"(Oscillator strengths in 1.
 Must be sorted in ascending order over energies per element!)";
 
+// The term count of each ion: the sizes of its K x K blocks.
+std::vector<Index> term_counts(const VectorList& g_ZK) {
+  std::vector<Index> K;
+  K.reserve(g_ZK.size());
+  for (const Vector& g : g_ZK) K.push_back(g.size());
+  return K;
+}
+
+// The sizes of per-ion lists of rates between ions: the table count of every
+// ion but the last, whose entry is empty.
+template <typename Tables>
+std::vector<Index> but_last(const std::vector<Tables>& tables_ZK) {
+  std::vector<Index> K(tables_ZK.size(), 0);
+  for (std::size_t z = 0; z + 1 < tables_ZK.size(); ++z) K[z] = static_cast<Index>(tables_ZK[z].size());
+  return K;
+}
+
+// The per-point recombination of radiative_recombination and three_body_recombination.
+detail::Built<VectorListList> recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
+                                                const VectorList& g_ZK, const VectorList& E_ZK) {
+  namespace q = transition::detail;
+  q::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
+  const Index X = T_X.size();
+  const std::size_t Z = static_cast<std::size_t>(I_Z.size());
+  std::vector<double*> data;
+  detail::Built<VectorListList> R{detail::list_list(X, Z, data, [&](Index x, std::size_t z, double*& d) {
+    return detail::new_vector(z + 1 < Z ? R_XZK[static_cast<std::size_t>(x)][z].size() : 0, d);
+  })};
+  py::gil_scoped_release release;
+  for (Index x = 0; x < X; ++x)
+    q::recombination(R_XZK[static_cast<std::size_t>(x)], T_X[x], I_Z, g_ZK, E_ZK, detail::point(data, x, Z));
+  return R;
+}
+
 }  // namespace
 
 void bind_transition_collisional_deexcitation(py::module_& m) {
@@ -110,8 +144,18 @@ distribution).)";
       Param{"E_K", E_K});
   def(m, "R_ZKK", &q::R_ZKK, summary, returns, Param{"T", T}, Param{"R_ZKK", R_excitation_ZKK}, Param{"g_ZK", g_ZK},
       Param{"E_ZK", E_ZK});
-  def(m, "R_XZKK", &q::R_XZKK, summary, returns, Param{"T_X", T_X}, Param{"R_XZKK", R_excitation_ZKK},
-      Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK});
+  def_holding_gil(
+      m, "R_XZKK",
+      [](const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
+        q::detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
+        std::vector<double*> data;
+        detail::Built<MatrixListList> R{detail::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
+        py::gil_scoped_release release;
+        for (Index x = 0; x < T_X.size(); ++x)
+          q::detail::rates(T_X[x], R_XZKK[static_cast<std::size_t>(x)], g_ZK, E_ZK, detail::point(data, x, g_ZK.size()));
+        return R;
+      },
+      summary, returns, Param{"T_X", T_X}, Param{"R_XZKK", R_excitation_ZKK}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK});
 }
 
 void bind_transition_collisional_excitation(py::module_& m) {
@@ -127,8 +171,21 @@ void bind_transition_collisional_excitation(py::module_& m) {
       Param{"E_K", E_K_terms}, Param{"f_vs_T_KK", f_vs_T});
   def(m, "R_ZKK", &q::R_ZKK, summary, returns, Param{"T", T}, Param{"N_e", N_e}, Param{"g_ZK", g_ZK},
       Param{"E_ZK", E_ZK}, Param{"f_vs_T_ZKK", f_vs_T});
-  def(m, "R_XZKK", &q::R_XZKK, summary, returns, Param{"T_X", T}, Param{"N_e_X", N_e_X}, Param{"g_ZK", g_ZK},
-      Param{"E_ZK", E_ZK}, Param{"f_vs_T_ZKK", f_vs_T});
+  def_holding_gil(
+      m, "R_XZKK",
+      [](const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
+         const std::vector<BivariateListList>& f_vs_T_ZKK) {
+        q::detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
+        std::vector<double*> data;
+        detail::Built<MatrixListList> R{detail::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
+        py::gil_scoped_release release;
+        const std::vector<q::detail::Strengths> s = q::detail::strengths(g_ZK, f_vs_T_ZKK);
+        for (Index x = 0; x < T_X.size(); ++x)
+          q::detail::rates(T_X[x], N_e_X[x], g_ZK, E_ZK, s, detail::point(data, x, g_ZK.size()));
+        return R;
+      },
+      summary, returns, Param{"T_X", T}, Param{"N_e_X", N_e_X}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK},
+      Param{"f_vs_T_ZKK", f_vs_T});
 }
 
 void bind_transition_collisional_ionization(py::module_& m) {
@@ -143,8 +200,22 @@ void bind_transition_collisional_ionization(py::module_& m) {
       Param{"f_vs_v", f_vs_v}, Param{"v_K", v_K}, Param{"N_e", N_e_electrons});
   def(m, "R_ZK", &q::R_ZK, summary, returns, Param{"sigma_vs_v_ZK", sigma_vs_v}, Param{"f_vs_v", f_vs_v},
       Param{"v_ZK", v_K}, Param{"N_e", N_e_electrons});
-  def(m, "R_XZK", &q::R_XZK, summary, returns, Param{"sigma_vs_v_ZK", sigma_vs_v}, Param{"f_vs_v", f_vs_v},
-      Param{"v_ZK", v_K}, Param{"N_e_X", N_e_X_electrons});
+  def_holding_gil(
+      m, "R_XZK",
+      [](const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
+         const Vector& N_e_X) {
+        q::detail::check_XZK(sigma_vs_v_ZK, v_ZK, N_e_X);
+        std::vector<double*> data;
+        detail::Built<VectorListList> R{detail::vector_list_list(N_e_X.size(), but_last(sigma_vs_v_ZK), data)};
+        py::gil_scoped_release release;
+        const std::vector<q::detail::Tables> ls = q::detail::tables(sigma_vs_v_ZK);
+        const q::detail::Log10Table lf = q::detail::log10_table(f_vs_v);
+        for (Index x = 0; x < N_e_X.size(); ++x)
+          q::detail::rates(sigma_vs_v_ZK, ls, f_vs_v, lf, v_ZK, N_e_X[x], detail::point(data, x, sigma_vs_v_ZK.size()));
+        return R;
+      },
+      summary, returns, Param{"sigma_vs_v_ZK", sigma_vs_v}, Param{"f_vs_v", f_vs_v}, Param{"v_ZK", v_K},
+      Param{"N_e_X", N_e_X_electrons});
 }
 
 void bind_transition_photoexcitation_lorentz(py::module_& m) {
@@ -161,8 +232,21 @@ shape.
       Param{"F_lambda_vs_lambda", F_lambda_vs_lambda_rows}, Param{"tau", tau});
   def(m, "R_ZKK", &q::R_ZKK, summary, returns, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK}, Param{"A_ZKK", A_ZKK},
       Param{"F_lambda_vs_lambda", F_lambda_vs_lambda}, Param{"tau", tau});
-  def(m, "R_XZKK", &q::R_XZKK, summary, returns, Param{"x_X", x_X}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK},
-      Param{"A_ZKK", A_ZKK}, Param{"F_lambda_vs_lambda", F_lambda_vs_lambda}, Param{"tau_X", tau});
+  def_holding_gil(
+      m, "R_XZKK",
+      [](const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
+         const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
+        q::detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK);
+        std::vector<double*> data;
+        detail::Built<MatrixListList> R{detail::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
+        py::gil_scoped_release release;
+        const q::detail::Log10Table F = q::detail::log10_table(F_lambda_vs_lambda);
+        for (Index x = 0; x < x_X.size(); ++x)
+          q::detail::rates(g_ZK, E_ZK, A_ZKK, F, tau_X[x], detail::point(data, x, g_ZK.size()));
+        return R;
+      },
+      summary, returns, Param{"x_X", x_X}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK}, Param{"A_ZKK", A_ZKK},
+      Param{"F_lambda_vs_lambda", F_lambda_vs_lambda}, Param{"tau_X", tau});
 }
 
 void bind_transition_photoionization(py::module_& m) {
@@ -177,7 +261,20 @@ void bind_transition_photoionization(py::module_& m) {
       Param{"F_lambda_vs_lambda", F_lambda_vs_lambda}, Param{"tau", tau});
   def(m, "R_ZK", &q::R_ZK, summary, returns, Param{"sigma_vs_nu_ZK", sigma_vs_nu_K},
       Param{"F_lambda_vs_lambda", F_lambda_vs_lambda}, Param{"tau", tau});
-  def(m, "R_XZK", &q::R_XZK, summary, returns, Param{"x_X", x_X}, Param{"sigma_vs_nu_ZK", sigma_vs_nu_in_cm2},
+  def_holding_gil(
+      m, "R_XZK",
+      [](const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
+         const Vector& tau_X) {
+        q::detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X);
+        std::vector<double*> data;
+        detail::Built<VectorListList> R{detail::vector_list_list(x_X.size(), but_last(sigma_vs_nu_ZK), data)};
+        py::gil_scoped_release release;
+        const q::detail::Integrals I =
+            q::detail::integrals(sigma_vs_nu_ZK, q::detail::irradiance(F_lambda_vs_lambda));
+        for (Index x = 0; x < x_X.size(); ++x) q::detail::rates(I, tau_X[x], detail::point(data, x, sigma_vs_nu_ZK.size()));
+        return R;
+      },
+      summary, returns, Param{"x_X", x_X}, Param{"sigma_vs_nu_ZK", sigma_vs_nu_in_cm2},
       Param{"F_lambda_vs_lambda", F_lambda_vs_lambda}, Param{"tau_X", tau});
 }
 
@@ -189,7 +286,7 @@ void bind_transition_radiative_recombination(py::module_& m) {
   const char* returns = "Rate coefficients in cm3 s-1; multiply by N_e for rates in s-1.";
   def(m, "R_ZK", &q::R_ZK, summary, returns, Param{"R_ZK", R_photoionization}, Param{"T", T}, Param{"I_Z", I_Z},
       Param{"g_ZK", g_ZK_any_order}, Param{"E_ZK", E_ZK_any_order});
-  def(m, "R_XZK", &q::R_XZK, summary, returns, Param{"R_XZK", R_photoionization}, Param{"T_X", T_X}, Param{"I_Z", I_Z},
+  def_holding_gil(m, "R_XZK", &recombination_XZK, summary, returns, Param{"R_XZK", R_photoionization}, Param{"T_X", T_X}, Param{"I_Z", I_Z},
       Param{"g_ZK", g_ZK_any_order}, Param{"E_ZK", E_ZK_any_order});
 }
 
@@ -203,8 +300,17 @@ void bind_transition_spontaneous_emission(py::module_& m) {
       Param{"g_j", g_j}, Param{"E_ij", E_ij});
   def(m, "R_KK", &q::R_KK, summary, returns, Param{"f_KK", f_KK}, Param{"g_K", g_K}, Param{"E_K", E_K});
   def(m, "R_ZKK", &q::R_ZKK, summary, returns, Param{"f_ZKK", f_ZKK}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK});
-  def(m, "R_XZKK", &q::R_XZKK, summary, returns, Param{"x_X", x_X}, Param{"f_ZKK", f_ZKK}, Param{"g_ZK", g_ZK},
-      Param{"E_ZK", E_ZK});
+  def_holding_gil(
+      m, "R_XZKK",
+      [](const Vector& x_X, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
+        q::detail::check_ZKK(f_ZKK, g_ZK, E_ZK);
+        std::vector<double*> data;
+        detail::Built<MatrixListList> R{detail::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
+        py::gil_scoped_release release;
+        q::detail::rates(x_X.size(), f_ZKK, g_ZK, E_ZK, data.data());
+        return R;
+      },
+      summary, returns, Param{"x_X", x_X}, Param{"f_ZKK", f_ZKK}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK});
 }
 
 void bind_transition_three_body_recombination(py::module_& m) {
@@ -215,7 +321,7 @@ void bind_transition_three_body_recombination(py::module_& m) {
   const char* returns = "Rate coefficients in cm3 s-1; multiply by N_e for rates in s-1.";
   def(m, "R_ZK", &q::R_ZK, summary, returns, Param{"R_ZK", R_photoionization}, Param{"T", T}, Param{"I_Z", I_Z},
       Param{"g_ZK", g_ZK_any_order}, Param{"E_ZK", E_ZK_any_order});
-  def(m, "R_XZK", &q::R_XZK, summary, returns, Param{"R_XZK", R_photoionization}, Param{"T_X", T_X}, Param{"I_Z", I_Z},
+  def_holding_gil(m, "R_XZK", &recombination_XZK, summary, returns, Param{"R_XZK", R_photoionization}, Param{"T_X", T_X}, Param{"I_Z", I_Z},
       Param{"g_ZK", g_ZK_any_order}, Param{"E_ZK", E_ZK_any_order});
 }
 

@@ -26,6 +26,26 @@ def assert_docstrings_and_keywords(module, docs):
         assert keywords == params, name
 
 
+def assert_per_point_arrays(per_point, singles):
+    """per_point[x] holds, bit for bit and in the same shape and strides, the arrays of
+    singles[x], the single-point function's result at point x; each is a float64
+    array that owns its writeable buffer, shared with no other result array."""
+    import numpy as np
+
+    assert type(per_point) is list and len(per_point) == len(singles)
+    for row, single in zip(per_point, singles):
+        assert type(row) is list and len(row) == len(single)
+        for a, b in zip(row, single):
+            assert type(a) is np.ndarray and a.dtype == np.float64
+            assert (a.shape, a.strides) == (b.shape, b.strides)
+            assert a.flags.owndata and a.flags.writeable
+            np.testing.assert_array_equal(a.view(np.int64), b.view(np.int64))
+    arrays = [a for row in per_point for a in row]
+    for k, a in enumerate(arrays):
+        a.fill(k)
+    assert all((a == k).all() for k, a in enumerate(arrays))
+
+
 def documented_unmet(ion, table, statistic):
     """(stated, obtained) of a statistic that data/README.md lists as unmet for a
     table of an ion, from its rows '| `ion` | `table` | statistic | stated | obtained |'."""

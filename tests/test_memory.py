@@ -38,6 +38,14 @@ def physics_calls():
     yield lambda: plovis.transition.spontaneous_emission.R_KK(
         plovis.element.c_i.f_KK(), plovis.element.c_i.g_K(), plovis.element.c_i.E_K()
     )
+    # Results allocated before they are filled: 400 and 260 kB a call.
+    c_i = plovis.element.c_i
+    yield lambda: plovis.transition.spontaneous_emission.R_XZKK(np.zeros(2), [c_i.f_KK()], [c_i.g_K()], [c_i.E_K()])
+    iron = [plovis.element.fe_i, plovis.element.fe_ii, plovis.element.fe_iii]
+    g, E, I = [i.g_K() for i in iron], [i.E_K() for i in iron], np.array([i.I() for i in iron])
+    T_X = np.geomspace(3e3, 3e4, 100)
+    n = plovis.population.boltzmann_distribution.n_XZK(T_X, g, E)
+    yield lambda: plovis.population.saha_ionization_equation.n_XZK(n, T_X, np.full(100, 1e10), I, g, E)
 
 
 @pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="AddressSanitizer holds freed memory in quarantine")

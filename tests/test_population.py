@@ -5,7 +5,7 @@ from numpy.testing import assert_allclose, assert_array_equal
 from scipy import constants as sc
 
 import plovis
-from helpers import assert_docstrings_and_keywords, assert_physical_step, connected_sets
+from helpers import assert_docstrings_and_keywords, assert_per_point_arrays, assert_physical_step, connected_sets
 
 bd = plovis.population.boltzmann_distribution
 se = plovis.population.saha_ionization_equation
@@ -238,6 +238,18 @@ def test_saha_term_populations_scale_boltzmann_fractions():
         N = se.N_Z(T_X[x], N_e_X[x], H_I, H_G, H_E)
         for z in range(2):
             assert_array_equal(out[x][z], n_XZK[x][z] * N[z])
+
+
+def test_saha_per_point_arrays_are_those_of_each_point():
+    # Cold, warm and hot points (the first through logarithms); entry sizes come
+    # from each point's populations, which need not match the ion data.
+    carbon = [plovis.element.c_i, plovis.element.c_ii, plovis.element.c_iii]
+    g, E, I = [i.g_K() for i in carbon], [i.E_K() for i in carbon], np.array([i.I() for i in carbon])
+    T_X, N_e_X = np.array([60.0, 5e3, 2e4]), np.array([1e12, 1e10, 1e8, 1.0])
+    n_XZK = [bd.n_ZK(T, g, E) for T in T_X] + [[np.ones(1)] * 3]
+    n_XZK[1] = [np.ones(2), np.zeros(0), np.ones(5)]
+    out = se.n_XZK(n_XZK, T_X, N_e_X, I, g, E)
+    assert_per_point_arrays(out, [se.n_ZK(n_XZK[x], T_X[x], N_e_X[x], I, g, E) for x in range(3)])
 
 
 @pytest.mark.parametrize(

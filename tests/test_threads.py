@@ -5,6 +5,7 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
+import pytest
 
 import plovis
 
@@ -34,10 +35,15 @@ def test_threads_give_bit_identical_results():
     T_X = np.geomspace(2e3, 3e4, 50)
     g_ZK, E_ZK = [ion.g_K() for ion in IRON], [ion.E_K() for ion in IRON]
     c_i = plovis.element.c_i
+    n_XZK = plovis.population.boltzmann_distribution.n_XZK(T_X, g_ZK, E_ZK)
+    N_e_X, I_Z = np.geomspace(1e8, 1e12, T_X.size), np.array([ion.I() for ion in IRON])
     calls = [
         lambda: be.n_t_plus_Delta_t_XZK(*step, 1e3),
         lambda: plovis.population.boltzmann_distribution.n_XZK(T_X, g_ZK, E_ZK),
         lambda: plovis.transition.collisional_excitation.R_KK(1.2e4, 1e9, c_i.g_K(), c_i.E_K(), c_i.f_vs_T_KK()),
+        lambda: plovis.population.saha_ionization_equation.n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK),
+        lambda: plovis.transition.collisional_excitation.R_XZKK(T_X[:8], N_e_X, [c_i.g_K()], [c_i.E_K()],
+                                                               [c_i.f_vs_T_KK()]),
         lambda: plovis.math.interp1d_log10xy.f_X(np.arange(1.0, 300.0), np.arange(2.0, 301.0), T_X / 100),
     ]
     expected = [bits(f()) for f in calls]
@@ -47,15 +53,33 @@ def test_threads_give_bit_identical_results():
             assert bits(future.result()) == expected[k]
 
 
-def test_other_threads_run_during_a_long_call():
-    # With the GIL held the main thread could not run at all during the step;
-    # released, its longest pause is a small part of the call.
+def long_calls():
+    """Calls of a few tens of milliseconds: the step, and per-point functions whose
+    results are allocated with the GIL held and filled without it."""
     args = iron_step_args(np.random.default_rng(4), 24)
+    yield "step", lambda: be.n_t_plus_Delta_t_XZK(*args, 1e3)
+    g_ZK, E_ZK = [ion.g_K() for ion in IRON], [ion.E_K() for ion in IRON]
+    T_X = np.geomspace(2e3, 3e4, 10000)
+    n_XZK = plovis.population.boltzmann_distribution.n_XZK(T_X, g_ZK, E_ZK)
+    I_Z = np.array([ion.I() for ion in IRON])
+    yield "saha", lambda: plovis.population.saha_ionization_equation.n_XZK(n_XZK, T_X, T_X, I_Z, g_ZK, E_ZK)
+    c_i = plovis.element.c_i
+    A = [plovis.transition.spontaneous_emission.R_KK(c_i.f_KK(), c_i.g_K(), c_i.E_K())]
+    F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()
+    yield "photoexcitation", lambda: plovis.transition.photoexcitation_lorentz.R_XZKK(
+        np.zeros(100), [c_i.g_K()], [c_i.E_K()], A, F, np.zeros(100))
+
+
+@pytest.mark.parametrize("k", range(3))
+def test_other_threads_run_during_a_long_call(k):
+    # With the GIL held the main thread could not run at all during the call;
+    # released, its longest pause is a small part of the call.
+    name, call = list(long_calls())[k]
     span = {}
 
     def long_call():
         span["start"] = time.perf_counter()
-        be.n_t_plus_Delta_t_XZK(*args, 1e3)
+        call()
         span["end"] = time.perf_counter()
 
     worker = threading.Thread(target=long_call)

@@ -7,7 +7,7 @@ from scipy import constants as sc
 from scipy.integrate import trapezoid
 
 import plovis
-from helpers import codata_rate_constants, user_doc
+from helpers import assert_per_point_arrays, codata_rate_constants, user_doc
 
 T_ = plovis.transition
 K_B = 8.617333262e-5  # eV/K
@@ -624,3 +624,61 @@ def test_bad_sizes_raise_value_error(call, names):
         call()
     for n in names:
         assert n in str(e.value)
+
+
+# --------------------------------------------------------------------------
+# Per-point forms
+
+def carbon_points():
+    """Built-in carbon at three points, each with its own temperature, density and depth."""
+    ions = [plovis.element.c_i, plovis.element.c_ii, plovis.element.c_iii]
+    d = {"g": [i.g_K() for i in ions], "E": [i.E_K() for i in ions], "I": np.array([i.I() for i in ions]),
+         "f_vs_T": [i.f_vs_T_KK() for i in ions], "f": [i.f_KK() for i in ions],
+         "sigma": [[s[:, np.argsort(s[0], kind="stable")] for s in i.sigma_vs_nu_K()] for i in ions],
+         "F": plovis.spectrum.sun_harnel.F_lambda_vs_lambda(),
+         "T": np.array([300.0, 8e3, 3e4]), "N_e": np.array([1e6, 1e10, 0.0, 5.0]), "tau": np.array([0.0, 0.7, 4.0])}
+    d["A"] = T_.spontaneous_emission.R_ZKK(d["f"], d["g"], d["E"])
+    d["R_exc"] = T_.collisional_excitation.R_XZKK(d["T"], d["N_e"], d["g"], d["E"], d["f_vs_T"])
+    d["R_pi"] = T_.photoionization.R_XZK(np.zeros(3), d["sigma"], d["F"], d["tau"])
+    rng = np.random.default_rng(5)
+    d["sigma_v"] = [[table(np.linspace(5, 300, n), rng.random(n) * 1e-16) for n in (40, 0, 7)], [], [table([1, 2], [1, 1])]]
+    d["f_v"] = table(np.linspace(1, 400, 90), rng.random(90))
+    d["v"] = [rng.uniform(0, 150, 3), np.zeros(0)]
+    return d
+
+
+# Each per-point function, and its single-point form at point x.
+PER_POINT = {
+    "collisional_excitation": (
+        lambda d: T_.collisional_excitation.R_XZKK(d["T"], d["N_e"], d["g"], d["E"], d["f_vs_T"]),
+        lambda d, x: T_.collisional_excitation.R_ZKK(d["T"][x], d["N_e"][x], d["g"], d["E"], d["f_vs_T"])),
+    "collisional_deexcitation": (
+        lambda d: T_.collisional_deexcitation.R_XZKK(d["T"], d["R_exc"], d["g"], d["E"]),
+        lambda d, x: T_.collisional_deexcitation.R_ZKK(d["T"][x], d["R_exc"][x], d["g"], d["E"])),
+    "collisional_ionization": (
+        lambda d: T_.collisional_ionization.R_XZK(d["sigma_v"], d["f_v"], d["v"], d["N_e"][:3]),
+        lambda d, x: T_.collisional_ionization.R_ZK(d["sigma_v"], d["f_v"], d["v"], d["N_e"][x])),
+    "spontaneous_emission": (
+        lambda d: T_.spontaneous_emission.R_XZKK(np.zeros(3), d["f"], d["g"], d["E"]),
+        lambda d, x: T_.spontaneous_emission.R_ZKK(d["f"], d["g"], d["E"])),
+    "photoexcitation_lorentz": (
+        lambda d: T_.photoexcitation_lorentz.R_XZKK(np.zeros(3), d["g"], d["E"], d["A"], d["F"], d["tau"]),
+        lambda d, x: T_.photoexcitation_lorentz.R_ZKK(d["g"], d["E"], d["A"], d["F"], d["tau"][x])),
+    "photoionization": (
+        lambda d: T_.photoionization.R_XZK(np.zeros(3), d["sigma"], d["F"], d["tau"]),
+        lambda d, x: T_.photoionization.R_ZK(d["sigma"], d["F"], d["tau"][x])),
+    **{sub: (lambda d, s=sub: getattr(T_, s).R_XZK(d["R_pi"], d["T"], d["I"], d["g"], d["E"]),
+             lambda d, x, s=sub: getattr(T_, s).R_ZK(d["R_pi"][x], d["T"][x], d["I"], d["g"], d["E"]))
+       for sub in RECOMBINATION_SUBS},
+}
+
+
+@pytest.fixture(scope="module")
+def carbon():
+    return carbon_points()
+
+
+@pytest.mark.parametrize("sub", sorted(PER_POINT))
+def test_per_point_arrays_are_those_of_each_point(carbon, sub):
+    per_point, single = PER_POINT[sub]
+    assert_per_point_arrays(per_point(carbon), [single(carbon, x) for x in range(3)])

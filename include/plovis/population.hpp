@@ -117,13 +117,26 @@ inline void check_state(const double T, const double N_e) {
 // The computations, on arguments whose sizes the public functions below have
 // checked once at entry.
 
-// Partition function of each stage: U_z = sum_k g_k exp(-E_k / kT).
+// Partition function of each stage: U_z = sum_k g_k exp(-E_k / kT). The
+// exponents are formed a block at a time in a loop of their own, so that the
+// divisions run as vector instructions (correctly rounded like the scalar
+// ones); the exponentials and the sum stay scalar and in order.
 inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index Z = static_cast<Index>(g_ZK.size());
+  const double kT = constants::k_B * T;
+  constexpr Index B = 64;
+  double a[B];
   Vector U(Z);
   for (Index z = 0; z < Z; ++z) {
+    const double* const g = g_ZK[z].data();
+    const double* const E = E_ZK[z].data();
+    const Index K = g_ZK[z].size();
     double sum = 0.0;
-    for (Index k = 0; k < g_ZK[z].size(); ++k) sum += g_ZK[z][k] * std::exp(-E_ZK[z][k] / (constants::k_B * T));
+    for (Index k0 = 0; k0 < K; k0 += B) {
+      const Index n = std::min(B, K - k0);
+      for (Index k = 0; k < n; ++k) a[k] = -E[k0 + k] / kT;
+      for (Index k = 0; k < n; ++k) sum += g[k0 + k] * std::exp(a[k]);
+    }
     U[z] = sum;
   }
   return U;
@@ -230,13 +243,25 @@ inline Vector N_Z(const double& T, const double& N_e, const Vector& I_Z, const V
   return log_N_Z(T, N_e, I_Z, g_ZK, E_ZK);
 }
 
-// Term populations as fractions of the whole element: n_ZK[z] scaled by N_z.
-inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_e, const Vector& I_Z,
-                       const VectorList& g_ZK, const VectorList& E_ZK) {
+// Term populations as fractions of the whole element: n_ZK[z] scaled by N_z,
+// written into n[z] (of the size of n_ZK[z]) for each of the Z ions.
+inline void n_ZK(const VectorList& n_ZK, const double& T, const double& N_e, const Vector& I_Z,
+                 const VectorList& g_ZK, const VectorList& E_ZK, double* const* n) {
   const Index Z = I_Z.size();
   const Vector N = N_Z(T, N_e, I_Z, g_ZK, E_ZK);
-  VectorList n(static_cast<std::size_t>(Z));
-  for (Index z = 0; z < Z; ++z) n[z] = n_ZK[z] * N[z];
+  for (Index z = 0; z < Z; ++z) Eigen::Map<Vector>(n[z], n_ZK[z].size()) = n_ZK[z] * N[z];
+}
+
+inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_e, const Vector& I_Z,
+                       const VectorList& g_ZK, const VectorList& E_ZK) {
+  const std::size_t Z = static_cast<std::size_t>(I_Z.size());
+  VectorList n(Z);
+  std::vector<double*> out(Z);
+  for (std::size_t z = 0; z < Z; ++z) {
+    n[z].resize(n_ZK[z].size());
+    out[z] = n[z].data();
+  }
+  detail::n_ZK(n_ZK, T, N_e, I_Z, g_ZK, E_ZK, out.data());
   return n;
 }
 
@@ -283,8 +308,12 @@ inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_
   return detail::n_ZK(n_ZK, T, N_e, I_Z, g_ZK, E_ZK);
 }
 
-inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
-                            const VectorList& g_ZK, const VectorList& E_ZK) {
+namespace detail {
+
+// The entry checks of n_XZK, also for callers that provide the results' storage
+// and fill it point by point with detail::n_ZK.
+inline void check_n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
+                        const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index X = T_X.size();
   const Index Z = I_Z.size();
   check::at_least("N_e_X", N_e_X.size(), "T_X", X);
@@ -295,7 +324,15 @@ inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, cons
     if (static_cast<Index>(n_XZK[x].size()) != Z)
       check::same_size(("n_XZK entry of point " + std::to_string(x)).c_str(), static_cast<Index>(n_XZK[x].size()),
                        "I_Z", Z);
-  detail::check_ions(I_Z, g_ZK, E_ZK);
+  check_ions(I_Z, g_ZK, E_ZK);
+}
+
+}  // namespace detail
+
+inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
+                            const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);
+  const Index X = T_X.size();
   VectorListList n(static_cast<std::size_t>(X));
   for (Index x = 0; x < X; ++x) n[x] = detail::n_ZK(n_XZK[x], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK);
   return n;
@@ -456,6 +493,19 @@ inline Matrix Q_KK(const Matrix& S_KK) {
 
 namespace detail {
 
+// The sum of scale x[i] over i < n in eight interleaved partial sums, added
+// in a fixed order: vectorised, and the same bits at any address of x and in
+// every build (Eigen's own reductions start their vectors at the first
+// aligned entry, so that their order depends on where x lies).
+inline double interleaved_sum(const double* x, const Index n, const double scale = 1.0) {
+  double a[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  Index i = 0;
+  for (; i + 8 <= n; i += 8)
+    for (int l = 0; l < 8; ++l) a[l] += x[i + l] * scale;
+  for (int l = 0; i < n; ++i, ++l) a[l] += x[i] * scale;
+  return ((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7]));
+}
+
 // u r, the share of a column's excess s that a later column takes over through
 // the entry u = U(k, j) <= 0, with r = s / pivot. Where r is below the normal
 // range (the excess scaled far below the rates, for a very long step) the
@@ -475,16 +525,16 @@ inline double excess_share(const double u, const double r, const double s, const
 // they are subtracted from, so they only add magnitudes.
 inline void factorise_without_subtraction(Matrix& A, const double excess) {
   const Index N = A.rows();
-  constexpr Index B = 48;
+  constexpr Index B = 24;
   Vector s = Vector::Constant(N, excess);
   Vector r(B);
+  Matrix Li(B, B), T12(B, std::max<Index>(N - B, 0));
   for (Index k0 = 0; k0 < N; k0 += B) {
     const Index kb = std::min(B, N - k0);
     const Index k1 = k0 + kb;
     for (Index k = k0; k < k1; ++k) {
       const Index below = N - k - 1;
-      double off = 0.0;
-      for (Index i = k + 1; i < N; ++i) off -= A(i, k);
+      const double off = -interleaved_sum(A.col(k).data() + k + 1, below);
       const double pivot = s[k] + off;
       A(k, k) = pivot;
       r[k - k0] = s[k] / pivot;
@@ -498,7 +548,14 @@ inline void factorise_without_subtraction(Matrix& A, const double excess) {
     if (k1 == N) break;
     const Index rest = N - k1;
     auto A12 = A.block(k0, k1, kb, rest);
-    A.block(k0, k0, kb, kb).triangularView<Eigen::UnitLower>().solveInPlace(A12);
+    // U12 = L11^-1 A12 as a product: L11^-1 >= 0 and A12 <= 0, so that every
+    // sum adds terms of one sign.
+    auto L11i = Li.topLeftCorner(kb, kb);
+    L11i.setIdentity();
+    A.block(k0, k0, kb, kb).triangularView<Eigen::UnitLower>().solveInPlace(L11i);
+    auto T = T12.topLeftCorner(kb, rest);
+    T = A12;
+    A12.noalias() = L11i * T;
     for (Index k = k0; k < k1; ++k) {
       if (r[k - k0] >= std::numeric_limits<double>::min())
         s.tail(rest) -= A.row(k).tail(rest).transpose() * r[k - k0];
@@ -634,26 +691,39 @@ inline Matrix plain_inverse(Matrix& A) {
 // are compared as well.
 inline bool rate_equation_matrix(const Matrix& Q, double& largest) {
   const Index N = Q.rows();
-  largest = 0.0;
-  for (Index a = 0; a < N; ++a)
-    for (Index b = 0; b < N; ++b) {
-      if (b == a) continue;
-      if (!is_rate(Q(b, a))) return false;
-      largest = std::max(largest, Q(b, a));
+  // Off the diagonal, column by column: all rates (finite, non-negative), and
+  // the largest, by vectorised reductions; a NaN, whose effect on the extremes
+  // is unspecified, makes the sum NaN.
+  constexpr double huge = std::numeric_limits<double>::max();
+  double top = 0.0;
+  for (Index a = 0; a < N; ++a) {
+    for (const auto& part : {Q.col(a).head(a), Q.col(a).tail(N - a - 1)}) {
+      if (part.size() == 0) continue;
+      const double low = part.minCoeff(), high = part.maxCoeff();
+      if (!(low >= 0.0 && high <= huge) || std::isnan(interleaved_sum(part.data(), part.size()))) return false;
+      top = std::max(top, high);
     }
+  }
+  largest = top;
   const int e = largest > 0.0 ? std::ilogb(largest) : 0;
   const double tolerance = 4.0 * static_cast<double>(N) * std::numeric_limits<double>::epsilon();
   // Times 2^-e: a product with a power of two is rounded as ldexp rounds it,
   // and costs a fraction of the call; 2^-e overflows only for subnormal rates.
   const double scale = std::ldexp(1.0, -e);
   const bool exact = scale <= std::numeric_limits<double>::max();
-  const auto scaled = [&](double q) { return exact ? q * scale : std::ldexp(q, -e); };
   for (Index a = 0; a < N; ++a) {
-    const double* const column = Q.col(a).data();
-    double out = 0.0;
-    for (Index b = 0; b < a; ++b) out += scaled(column[b]);
-    for (Index b = a + 1; b < N; ++b) out += scaled(column[b]);
-    if (!(std::abs(scaled(column[a]) + out) <= tolerance * out)) return false;
+    double out = 0.0, diagonal;
+    if (exact) {  // the rest of the column in several partial sums (a test, not a result)
+      const auto column = Q.col(a);
+      out = interleaved_sum(column.data(), a, scale) + interleaved_sum(column.data() + a + 1, N - a - 1, scale);
+      diagonal = column[a] * scale;
+    } else {
+      const double* const column = Q.col(a).data();
+      for (Index b = 0; b < N; ++b)
+        if (b != a) out += std::ldexp(column[b], -e);
+      diagonal = std::ldexp(column[a], -e);
+    }
+    if (!(std::abs(diagonal + out) <= tolerance * out)) return false;
   }
   return true;
 }

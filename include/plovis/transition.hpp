@@ -125,13 +125,19 @@ inline Strengths strengths(const BivariateListList& f_vs_T_KK, Index K) {
   return s;
 }
 
-inline Matrix rates(double T, double N_e, const Vector& g_K, const Vector& E_K, const Strengths& s) {
+// The rates of one ion, written into R (K x K).
+inline void rates(double T, double N_e, const Vector& g_K, const Vector& E_K, const Strengths& s, Eigen::Ref<Matrix> R) {
   const Index K = g_K.size();
   const double kT = constants::k_B * T, lT = std::log10(T), pre = prefactor(T, N_e);
-  Matrix R = Matrix::Zero(K, K);
+  R.setZero();
   std::size_t p = 0;
   for (Index i = 0; i < K; ++i)
     for (Index j = i + 1; j < K; ++j) R(i, j) = rate(kT, pre, g_K[i], E_K[j] - E_K[i], upsilon(s[p++], T, lT));
+}
+
+inline Matrix rates(double T, double N_e, const Vector& g_K, const Vector& E_K, const Strengths& s) {
+  Matrix R(g_K.size(), g_K.size());
+  rates(T, N_e, g_K, E_K, s, R);
   return R;
 }
 
@@ -147,6 +153,15 @@ inline MatrixList rates(double T, double N_e, const VectorList& g_ZK, const Vect
   MatrixList R(g_ZK.size());
   for (std::size_t z = 0; z < g_ZK.size(); ++z) R[z] = rates(T, N_e, g_ZK[z], E_ZK[z], s[z]);
   return R;
+}
+
+// The rates of every ion at one point, written into R[z] (K_z x K_z, column-major).
+inline void rates(double T, double N_e, const VectorList& g_ZK, const VectorList& E_ZK, const std::vector<Strengths>& s,
+                  double* const* R) {
+  for (std::size_t z = 0; z < g_ZK.size(); ++z) {
+    Eigen::Map<Matrix> R_z(R[z], g_ZK[z].size(), g_ZK[z].size());
+    rates(T, N_e, g_ZK[z], E_ZK[z], s[z], R_z);
+  }
 }
 
 // f_vs_T_KK is read at [i][j] for i < j < K.
@@ -167,6 +182,14 @@ inline void check_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const std:
   at_least({"f_vs_T_ZKK"}, size_of(f_vs_T_ZKK.size()), {"g_ZK"}, Z);
   for (Index z = 0; z < Z; ++z)
     check_KK(g_ZK[z], E_ZK[z], f_vs_T_ZKK[z], {"g_ZK", z}, {"E_ZK", z}, "f_vs_T_ZKK", z);
+}
+
+inline void check_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
+                       const std::vector<BivariateListList>& f_vs_T_ZKK) {
+  at_least({"N_e_X"}, N_e_X.size(), {"T_X"}, T_X.size());
+  check::temperatures("T_X", T_X);
+  check::densities("N_e_X", N_e_X, T_X.size());
+  check_ZKK(g_ZK, E_ZK, f_vs_T_ZKK);
 }
 
 }  // namespace detail
@@ -196,11 +219,8 @@ inline MatrixList R_ZKK(const double& T, const double& N_e, const VectorList& g_
 
 inline MatrixListList R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
                              const std::vector<BivariateListList>& f_vs_T_ZKK) {
+  detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
   const Index X = T_X.size();
-  detail::at_least({"N_e_X"}, N_e_X.size(), {"T_X"}, X);
-  check::temperatures("T_X", T_X);
-  check::densities("N_e_X", N_e_X, X);
-  detail::check_ZKK(g_ZK, E_ZK, f_vs_T_ZKK);
   const std::vector<detail::Strengths> s = detail::strengths(g_ZK, f_vs_T_ZKK);
   MatrixListList R(X);
   for (Index x = 0; x < X; ++x) R[x] = detail::rates(T_X[x], N_e_X[x], g_ZK, E_ZK, s);
@@ -232,11 +252,17 @@ inline double rate(double T, double R_ij, double g_i, double g_j, double E_ij) {
   return g_i * (R_ij * boltzmann) / g_j;
 }
 
-inline Matrix rates(double T, const Matrix& R_KK, const Vector& g_K, const Vector& E_K) {
+// The rates of one ion, written into R (K x K).
+inline void rates(double T, const Matrix& R_KK, const Vector& g_K, const Vector& E_K, Eigen::Ref<Matrix> R) {
   const Index K = g_K.size();
-  Matrix R = Matrix::Zero(K, K);
+  R.setZero();
   for (Index i = 0; i < K; ++i)
     for (Index j = i + 1; j < K; ++j) R(j, i) = rate(T, R_KK(i, j), g_K[i], g_K[j], E_K[j] - E_K[i]);
+}
+
+inline Matrix rates(double T, const Matrix& R_KK, const Vector& g_K, const Vector& E_K) {
+  Matrix R(g_K.size(), g_K.size());
+  rates(T, R_KK, g_K, E_K, R);
   return R;
 }
 
@@ -244,6 +270,14 @@ inline MatrixList rates(double T, const MatrixList& R_ZKK, const VectorList& g_Z
   MatrixList R(g_ZK.size());
   for (std::size_t z = 0; z < g_ZK.size(); ++z) R[z] = rates(T, R_ZKK[z], g_ZK[z], E_ZK[z]);
   return R;
+}
+
+// The rates of every ion at one point, written into R[z] (K_z x K_z, column-major).
+inline void rates(double T, const MatrixList& R_ZKK, const VectorList& g_ZK, const VectorList& E_ZK, double* const* R) {
+  for (std::size_t z = 0; z < g_ZK.size(); ++z) {
+    Eigen::Map<Matrix> R_z(R[z], g_ZK[z].size(), g_ZK[z].size());
+    rates(T, R_ZKK[z], g_ZK[z], E_ZK[z], R_z);
+  }
 }
 
 inline void check_ZK(const VectorList& g_ZK, const VectorList& E_ZK) {
@@ -258,6 +292,14 @@ inline void check_matrices(const MatrixList& R_ZKK, const VectorList& g_ZK, cons
   at_least(x < 0 ? Name{name} : Name{name, x}, size_of(R_ZKK.size()), {"g_ZK"}, Z);
   for (Index z = 0; z < Z; ++z)
     covers_terms(x < 0 ? Name{name, z} : Name{name, x, z}, R_ZKK[z], {"g_ZK", z}, g_ZK[z].size());
+}
+
+inline void check_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
+  const Index X = T_X.size();
+  at_least({"R_XZKK"}, size_of(R_XZKK.size()), {"T_X"}, X);
+  check::temperatures("T_X", T_X);
+  check_ZK(g_ZK, E_ZK);
+  for (Index x = 0; x < X; ++x) check_matrices(R_XZKK[x], g_ZK, "R_XZKK", x);
 }
 
 }  // namespace detail
@@ -284,11 +326,8 @@ inline MatrixList R_ZKK(const double& T, const MatrixList& R_ZKK, const VectorLi
 
 inline MatrixListList R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK,
                              const VectorList& E_ZK) {
+  detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
   const Index X = T_X.size();
-  detail::at_least({"R_XZKK"}, detail::size_of(R_XZKK.size()), {"T_X"}, X);
-  check::temperatures("T_X", T_X);
-  detail::check_ZK(g_ZK, E_ZK);
-  for (Index x = 0; x < X; ++x) detail::check_matrices(R_XZKK[x], g_ZK, "R_XZKK", x);
   MatrixListList R(X);
   for (Index x = 0; x < X; ++x) R[x] = detail::rates(T_X[x], R_XZKK[x], g_ZK, E_ZK);
   return R;
@@ -333,11 +372,17 @@ inline Tables tables(const BivariateList& sigma_vs_v_K) {
   return t;
 }
 
+// The rates of the terms of one ion, written into R (one per table).
+inline void rates(const BivariateList& sigma_vs_v_K, const Tables& ls, const Bivariate& f_vs_v, const Log10Table& lf,
+                  const Vector& v_K, double N_e, Eigen::Ref<Vector> R) {
+  const Index K = size_of(sigma_vs_v_K.size());
+  for (Index k = 0; k < K; ++k) R[k] = rate(sigma_vs_v_K[k], ls[k], f_vs_v, lf, v_K[k], N_e);
+}
+
 inline Vector rates(const BivariateList& sigma_vs_v_K, const Tables& ls, const Bivariate& f_vs_v, const Log10Table& lf,
                     const Vector& v_K, double N_e) {
-  const Index K = size_of(sigma_vs_v_K.size());
-  Vector R = Vector::Zero(K);
-  for (Index k = 0; k < K; ++k) R[k] = rate(sigma_vs_v_K[k], ls[k], f_vs_v, lf, v_K[k], N_e);
+  Vector R(size_of(sigma_vs_v_K.size()));
+  rates(sigma_vs_v_K, ls, f_vs_v, lf, v_K, N_e, R);
   return R;
 }
 
@@ -355,6 +400,16 @@ inline VectorList rates(const std::vector<BivariateList>& sigma_vs_v_ZK, const s
   return R;
 }
 
+// The rates of every ion at one point, written into R[z] (one per table of ion z;
+// the last ion's entry is empty and not written).
+inline void rates(const std::vector<BivariateList>& sigma_vs_v_ZK, const std::vector<Tables>& ls,
+                  const Bivariate& f_vs_v, const Log10Table& lf, const VectorList& v_ZK, double N_e, double* const* R) {
+  for (std::size_t z = 0; z + 1 < sigma_vs_v_ZK.size(); ++z) {
+    Eigen::Map<Vector> R_z(R[z], size_of(sigma_vs_v_ZK[z].size()));
+    rates(sigma_vs_v_ZK[z], ls[z], f_vs_v, lf, v_ZK[z], N_e, R_z);
+  }
+}
+
 inline void check_ZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const VectorList& v_ZK) {
   const Index Z = size_of(sigma_vs_v_ZK.size());
   if (Z == 0) return;
@@ -363,6 +418,11 @@ inline void check_ZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Vect
                 std::to_string(Z) + " of sigma_vs_v_ZK");
   for (Index z = 0; z + 1 < Z; ++z)
     at_least({"v_ZK", z}, v_ZK[z].size(), {"sigma_vs_v_ZK", z}, size_of(sigma_vs_v_ZK[z].size()));
+}
+
+inline void check_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const VectorList& v_ZK, const Vector& N_e_X) {
+  check::densities("N_e_X", N_e_X);
+  check_ZK(sigma_vs_v_ZK, v_ZK);
 }
 
 }  // namespace detail
@@ -387,8 +447,7 @@ inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bi
 
 inline VectorListList R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v,
                             const VectorList& v_ZK, const Vector& N_e_X) {
-  check::densities("N_e_X", N_e_X);
-  detail::check_ZK(sigma_vs_v_ZK, v_ZK);
+  detail::check_XZK(sigma_vs_v_ZK, v_ZK, N_e_X);
   const std::vector<detail::Tables> ls = detail::tables(sigma_vs_v_ZK);
   const detail::Log10Table lf = detail::log10_table(f_vs_v);
   VectorListList R(N_e_X.size());
@@ -413,6 +472,13 @@ inline void check_KK(const Matrix& f_KK, const Vector& g_K, const Vector& E_K, c
   covers_terms(f, f_KK, g, g_K.size());
 }
 
+inline void check_ZKK(const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
+  const Index Z = size_of(g_ZK.size());
+  at_least({"f_ZKK"}, size_of(f_ZKK.size()), {"g_ZK"}, Z);
+  at_least({"E_ZK"}, size_of(E_ZK.size()), {"g_ZK"}, Z);
+  for (Index z = 0; z < Z; ++z) check_KK(f_ZKK[z], g_ZK[z], E_ZK[z], {"f_ZKK", z}, {"g_ZK", z}, {"E_ZK", z});
+}
+
 }  // namespace detail
 
 // A_ji in s-1 for a transition energy in eV.
@@ -420,20 +486,41 @@ inline double R_ji(const double& f_ij, const double& g_i, const double& g_j, con
   return std::pow(E_ij, 2) * (g_i * (f_ij * constants::A_per_f_eV2) / g_j);
 }
 
-inline Matrix R_KK(const Matrix& f_KK, const Vector& g_K, const Vector& E_K) {
-  detail::check_KK(f_KK, g_K, E_K, {"f_KK"}, {"g_K"}, {"E_K"});
+namespace detail {
+
+// The rates of one ion, written into R (K x K).
+inline void rates(const Matrix& f_KK, const Vector& g_K, const Vector& E_K, Eigen::Ref<Matrix> R) {
   const Index K = g_K.size();
-  Matrix R = Matrix::Zero(K, K);
+  R.setZero();
   for (Index i = 0; i + 1 < K; ++i)
     for (Index j = i + 1; j < K; ++j) R(j, i) = R_ji(f_KK(i, j), g_K[i], g_K[j], E_K[j] - E_K[i]);
+}
+
+// The rates of every ion at each of X points, written into R[x Z + z] (K_z x K_z,
+// column-major): they do not depend on the point, so they are computed for the
+// first and copied to the others.
+inline void rates(Index X, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK, double* const* R) {
+  const std::size_t Z = g_ZK.size();
+  for (std::size_t z = 0; z < Z && X > 0; ++z) {
+    const Index K = g_ZK[z].size();
+    Eigen::Map<Matrix> R_z(R[z], K, K);
+    rates(f_ZKK[z], g_ZK[z], E_ZK[z], R_z);
+    for (Index x = 1; x < X; ++x) Eigen::Map<Matrix>(R[static_cast<std::size_t>(x) * Z + z], K, K) = R_z;
+  }
+}
+
+}  // namespace detail
+
+inline Matrix R_KK(const Matrix& f_KK, const Vector& g_K, const Vector& E_K) {
+  detail::check_KK(f_KK, g_K, E_K, {"f_KK"}, {"g_K"}, {"E_K"});
+  Matrix R(g_K.size(), g_K.size());
+  detail::rates(f_KK, g_K, E_K, R);
   return R;
 }
 
 inline MatrixList R_ZKK(const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_ZKK(f_ZKK, g_ZK, E_ZK);
   const Index Z = detail::size_of(g_ZK.size());
-  detail::at_least({"f_ZKK"}, detail::size_of(f_ZKK.size()), {"g_ZK"}, Z);
-  detail::at_least({"E_ZK"}, detail::size_of(E_ZK.size()), {"g_ZK"}, Z);
-  for (Index z = 0; z < Z; ++z) detail::check_KK(f_ZKK[z], g_ZK[z], E_ZK[z], {"f_ZKK", z}, {"g_ZK", z}, {"E_ZK", z});
   MatrixList R(Z);
   for (Index z = 0; z < Z; ++z) R[z] = R_KK(f_ZKK[z], g_ZK[z], E_ZK[z]);
   return R;
@@ -463,11 +550,18 @@ inline double rate(double g_i, double g_j, double E_ij, double A_ji, const Log10
   return std::exp(-tau) * (std::pow(lambda, 5) * (g_j * (A_ji * constants::photoexcitation_nm) / g_i) * F_lambda);
 }
 
-inline Matrix rates(const Vector& g_K, const Vector& E_K, const Matrix& A_KK, const Log10Table& F, double tau) {
+// The rates of one ion, written into R (K x K).
+inline void rates(const Vector& g_K, const Vector& E_K, const Matrix& A_KK, const Log10Table& F, double tau,
+                  Eigen::Ref<Matrix> R) {
   const Index K = g_K.size();
-  Matrix R = Matrix::Zero(K, K);
+  R.setZero();
   for (Index i = 0; i + 1 < K; ++i)
     for (Index j = i + 1; j < K; ++j) R(i, j) = rate(g_K[i], g_K[j], E_K[j] - E_K[i], A_KK(j, i), F, tau);
+}
+
+inline Matrix rates(const Vector& g_K, const Vector& E_K, const Matrix& A_KK, const Log10Table& F, double tau) {
+  Matrix R(g_K.size(), g_K.size());
+  rates(g_K, E_K, A_KK, F, tau, R);
   return R;
 }
 
@@ -476,6 +570,15 @@ inline MatrixList rates(const VectorList& g_ZK, const VectorList& E_ZK, const Ma
   MatrixList R(g_ZK.size());
   for (std::size_t z = 0; z < g_ZK.size(); ++z) R[z] = rates(g_ZK[z], E_ZK[z], A_ZKK[z], F, tau);
   return R;
+}
+
+// The rates of every ion at one point, written into R[z] (K_z x K_z, column-major).
+inline void rates(const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK, const Log10Table& F,
+                  double tau, double* const* R) {
+  for (std::size_t z = 0; z < g_ZK.size(); ++z) {
+    Eigen::Map<Matrix> R_z(R[z], g_ZK[z].size(), g_ZK[z].size());
+    rates(g_ZK[z], E_ZK[z], A_ZKK[z], F, tau, R_z);
+  }
 }
 
 inline void check_KK(const Vector& g_K, const Vector& E_K, const Matrix& A_KK, const Name& g, const Name& E,
@@ -489,6 +592,12 @@ inline void check_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const Matr
   at_least({"E_ZK"}, size_of(E_ZK.size()), {"g_ZK"}, Z);
   at_least({"A_ZKK"}, size_of(A_ZKK.size()), {"g_ZK"}, Z);
   for (Index z = 0; z < Z; ++z) check_KK(g_ZK[z], E_ZK[z], A_ZKK[z], {"g_ZK", z}, {"E_ZK", z}, {"A_ZKK", z});
+}
+
+inline void check_XZKK(const Vector& x_X, const Vector& tau_X, const VectorList& g_ZK, const VectorList& E_ZK,
+                       const MatrixList& A_ZKK) {
+  at_least({"tau_X"}, tau_X.size(), {"x_X"}, x_X.size());
+  check_ZKK(g_ZK, E_ZK, A_ZKK);
 }
 
 }  // namespace detail
@@ -512,9 +621,8 @@ inline MatrixList R_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const Ma
 
 inline MatrixListList R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
                              const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
+  detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK);
   const Index X = x_X.size();
-  detail::at_least({"tau_X"}, tau_X.size(), {"x_X"}, X);
-  detail::check_ZKK(g_ZK, E_ZK, A_ZKK);
   const detail::Log10Table F = detail::log10_table(F_lambda_vs_lambda);
   MatrixListList R(X);
   for (Index x = 0; x < X; ++x) R[x] = detail::rates(g_ZK, E_ZK, A_ZKK, F, tau_X[x]);
@@ -689,6 +797,11 @@ inline void check_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK) {
     check_K(sigma_vs_nu_ZK[z], "sigma_vs_nu_ZK", static_cast<long long>(z));
 }
 
+inline void check_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK, const Vector& tau_X) {
+  at_least({"tau_X"}, tau_X.size(), {"x_X"}, x_X.size());
+  check_ZK(sigma_vs_nu_ZK);
+}
+
 using Tables = std::vector<Log10Table>;
 
 inline Tables tables(const BivariateList& sigma_vs_nu_K) {
@@ -729,13 +842,22 @@ inline Integrals integrals(const std::vector<BivariateList>& sigma_vs_nu_ZK, con
   return I;
 }
 
-inline VectorList rates(const Integrals& I, double tau) {
+// The rates of every ion at one point, written into R[z] (one per term of ion z;
+// the last ion's entry is empty and not written).
+inline void rates(const Integrals& I, double tau, double* const* R) {
   const double attenuation = std::exp(-tau);
+  for (std::size_t z = 0; z + 1 < I.size(); ++z)
+    for (std::size_t k = 0; k < I[z].size(); ++k) R[z][k] = rate(I[z][k], attenuation);
+}
+
+inline VectorList rates(const Integrals& I, double tau) {
   VectorList R(I.size());
+  std::vector<double*> out(I.size());
   for (std::size_t z = 0; z + 1 < I.size(); ++z) {
     R[z].resize(size_of(I[z].size()));
-    for (std::size_t k = 0; k < I[z].size(); ++k) R[z][size_of(k)] = rate(I[z][k], attenuation);
+    out[z] = R[z].data();
   }
+  rates(I, tau, out.data());
   return R;
 }
 
@@ -768,9 +890,8 @@ inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK, const B
 
 inline VectorListList R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
                             const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
+  detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X);
   const Index X = x_X.size();
-  detail::at_least({"tau_X"}, tau_X.size(), {"x_X"}, X);
-  detail::check_ZK(sigma_vs_nu_ZK);
   const detail::Integrals I = detail::integrals(sigma_vs_nu_ZK, detail::irradiance(F_lambda_vs_lambda));
   VectorListList R(X);
   for (Index x = 0; x < X; ++x) R[x] = detail::rates(I, tau_X[x]);
@@ -795,9 +916,9 @@ namespace detail {
 //   log R + log(g_k / g_{z+1,0}) + log(lambda^3 / 2) + (I_z + E_{z+1,0} - E_k) / kT,
 // so that nothing overflows where the product is finite and a term whose LTE
 // population underflows gets 0. A zero rate stays zero. The last ion gets an
-// empty entry.
-inline VectorList recombination(const VectorList& R_ZK, double T, const Vector& I_Z, const VectorList& g_ZK,
-                                const VectorList& E_ZK) {
+// empty entry. Written into R[z] (of the size of R_ZK[z]) for z below the last ion.
+inline void recombination(const VectorList& R_ZK, double T, const Vector& I_Z, const VectorList& g_ZK,
+                          const VectorList& E_ZK, double* const* R) {
   namespace saha = population::saha_ionization_equation::detail;
   const Index Z = I_Z.size();
   const Vector U = saha::Sigma_Z(T, g_ZK, E_ZK);
@@ -806,11 +927,11 @@ inline VectorList recombination(const VectorList& R_ZK, double T, const Vector& 
   // Thermal de Broglie wavelength of the electron, as in Phi_Z, in cm.
   const double lambda = std::sqrt(constants::h2_eV2_s2 / (T * constants::two_pi_m_e_k_B));
   const double log_lambda3_2 = 3 * std::log(lambda) - std::log(2.0);
-  VectorList R(Z);
   for (Index z = 0; z + 1 < Z; ++z) {
     const Vector& r = R_ZK[z];
     const Index K = r.size();
-    R[z] = Vector::Zero(K);
+    double* const R_z = R[z];
+    std::fill(R_z, R_z + K, 0.0);
     if (K == 0) continue;
     const double g_0 = g_ZK[z + 1][0], E_0 = E_ZK[z + 1][0];
     const double b = U[z + 1] / (g_0 * std::exp(-E_0 / kT));
@@ -822,13 +943,25 @@ inline VectorList recombination(const VectorList& R_ZK, double T, const Vector& 
       const double f = Phi[z] * a * b;
       const double v = f * rate;
       if (std::isnormal(a) && std::isnormal(b) && std::isnormal(f) && std::isnormal(v)) {
-        R[z][k] = v;
+        R_z[k] = v;
       } else {
         const double log_v = std::log(std::abs(rate)) + std::log(g_ZK[z][k]) - E_ZK[z][k] / kT + log_c;
-        R[z][k] = std::copysign(std::exp(log_v), rate);
+        R_z[k] = std::copysign(std::exp(log_v), rate);
       }
     }
   }
+}
+
+inline VectorList recombination(const VectorList& R_ZK, double T, const Vector& I_Z, const VectorList& g_ZK,
+                                const VectorList& E_ZK) {
+  const std::size_t Z = static_cast<std::size_t>(I_Z.size());
+  VectorList R(Z);
+  std::vector<double*> out(Z);
+  for (std::size_t z = 0; z + 1 < Z; ++z) {
+    R[z].resize(R_ZK[z].size());
+    out[z] = R[z].data();
+  }
+  recombination(R_ZK, T, I_Z, g_ZK, E_ZK, out.data());
   return R;
 }
 
@@ -867,13 +1000,21 @@ inline VectorList recombination_ZK(const VectorList& R_ZK, double T, const Vecto
   return recombination(R_ZK, T, I_Z, g_ZK, E_ZK);
 }
 
-inline VectorListList recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
-                                        const VectorList& g_ZK, const VectorList& E_ZK) {
+// The checks of radiative_recombination::R_XZK and three_body_recombination::R_XZK.
+inline void check_recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
+                                    const VectorList& g_ZK, const VectorList& E_ZK) {
+  check::temperatures("T_X", T_X);
   const Index X = T_X.size();
   at_least({"R_XZK"}, size_of(R_XZK.size()), {"T_X"}, X);
   for (Index x = 0; x < X; ++x) check_recombination(R_XZK[x], I_Z, "R_XZK", x);
   population::saha_ionization_equation::detail::check_ions(I_Z, g_ZK, E_ZK);
   for (Index x = 0; x < X; ++x) check_recombination_terms(R_XZK[x], I_Z, g_ZK, "R_XZK", x);
+}
+
+inline VectorListList recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
+                                        const VectorList& g_ZK, const VectorList& E_ZK) {
+  check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
+  const Index X = T_X.size();
   VectorListList R(X);
   for (Index x = 0; x < X; ++x) R[x] = recombination(R_XZK[x], T_X[x], I_Z, g_ZK, E_ZK);
   return R;
@@ -889,7 +1030,6 @@ inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_
 }
 inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
                             const VectorList& E_ZK) {
-  check::temperatures("T_X", T_X);
   return detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
 }
 }  // namespace radiative_recombination
@@ -902,7 +1042,6 @@ inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_
 }
 inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
                             const VectorList& E_ZK) {
-  check::temperatures("T_X", T_X);
   return detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
 }
 }  // namespace three_body_recombination
