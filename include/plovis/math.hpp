@@ -224,9 +224,7 @@ inline Index floor_gallop(const double* xs, Index n, double x, Index hint) {
 // lowest of them, and so does this search, also when f is the last abscissa.
 // Which neighbour of f is nearer is a coin flip for scattered points, and both
 // cases give f unless the abscissa below f lies as far from x as f: that rare
-// case alone branches. In bracket_sorted a negative `hint` takes the
-// bisection; otherwise the search gallops from it and `hint` carries f from
-// one point to the next.
+// case alone branches.
 inline Index bracket_floor(const double* xs, Index n, double x, Index f) {
   const double d = std::abs(xs[f] - x);
   const bool tie_below = (f > 0) & (std::abs(xs[f > 0 ? f - 1 : 0] - x) == d);
@@ -239,6 +237,8 @@ inline Index bracket_floor(const double* xs, Index n, double x, Index f) {
   return f;
 }
 
+// The same with f found here: a negative `hint` takes the bisection; otherwise
+// the search gallops from it and `hint` carries f from one point to the next.
 inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
   Index f;
   if (hint < 0) {

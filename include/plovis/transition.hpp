@@ -711,8 +711,8 @@ inline Integral integral(const Bivariate& sigma_vs_nu, const double* lx, const d
                          const math::detail::Order& order, const Irradiance& F, Scratch& s) {
   const Index n = sigma_vs_nu.cols();
   if (n == 0 || F.n == 0) return {false, 0.0};
-  // Frequencies in one ascending run of positive values (no NaN, no signed
-  // zeros) have their extremes at the ends.
+  // Frequencies that ascend (check_ascending), without NaN (their logarithms
+  // form one run) and positive (no signed zeros) have their extremes at the ends.
   const bool ends = order.runs == 1 && sigma_vs_nu(0, 0) > 0;
   const double nu_lo = std::max(ends ? sigma_vs_nu(0, 0) : sigma_vs_nu.row(0).minCoeff(), F.nu_min);
   const double nu_hi = std::min(ends ? sigma_vs_nu(0, n - 1) : sigma_vs_nu.row(0).maxCoeff(), F.nu_max);
