@@ -449,6 +449,57 @@ def test_builtin_descending_cross_sections():
     assert pi.R_ik(sigma[:, ::-1], F, 0.0) == pytest.approx(photoionization_numpy(sigma[:, ::-1], F, 0.0), rel=1e-9)
 
 
+def photoionization_by_points(sigma, F):
+    """The unattenuated rate assembled point by point from the scalar log-log
+    interpolator, which brackets by a full scan of the table: the integral takes
+    the same grid (np.linspace and Eigen's LinSpaced share their formula), the
+    same logarithms, lookups and products in the same order, and the same
+    trapezoidal sum, so the two must agree bit for bit."""
+    f = plovis.math.interp1d_log10xy.f
+    k_pi = 1.5091901796421518e29  # the library's constant (one ulp below 1e-4 / h in double precision)
+    nu_F = C_NM / F[0]
+    lo, hi = max(sigma[0].min(), nu_F.min()), min(sigma[0].max(), nu_F.max())
+    n = sigma.shape[1]
+    y = [((k_pi * f(sigma[0], sigma[1], v)) * ((C_NM / (v * v)) * f(F[0], F[1], C_NM / v))) / v
+         for v in np.linspace(lo, hi, n)]
+    dnu, total = (hi - lo) / (n - 1), 0.0
+    for a, b in zip(y[:-1], y[1:]):
+        total += dnu * ((b + a) / 2)
+    return total
+
+
+def grid_table(n, lo=1e15, hi=5e15):
+    """A cross section on the integration grid itself (the grid has as many
+    points as the table has columns: four are left out for four repeated, the
+    end frequencies and two inner ones, which draw steps), zero at one
+    frequency (an infinite logarithm beside points on abscissae)."""
+    nu = np.linspace(lo, hi, n)
+    nu = np.sort(np.concatenate([np.delete(nu, [2, 3, n // 2 + 1, n - 3]), nu[[0, n // 3, n // 2, -1]]]))
+    sigma = 1e-17 * (nu / lo) ** -2.5 * (1.5 + np.cos(np.arange(nu.size)))
+    sigma[n // 4] = 0.0
+    return table(nu, sigma)
+
+
+@pytest.mark.parametrize("sigma", [
+    grid_table(200),
+    grid_table(1381, 8e14, 2e17),
+    # frequencies a few ulps apart: their logarithms repeat and their distances tie
+    table(3e15 * (1 + 1e-14 * np.linspace(0.0, 1.0, 64)), 1e-18 * (1 + np.arange(64) % 3)),
+], ids=["grid", "wide", "ulps"])
+@pytest.mark.parametrize("shape", ["ascending", "repeated", "two bands"])
+def test_photoionization_lookups_match_the_scalar_interpolator(sigma, shape):
+    # Spectra through every point's wavelength: ascending, with every wavelength
+    # repeated, and in two overlapping bands (the second stepping back to the start).
+    lam = np.unique(np.concatenate([C_NM / grid_table(1381, 8e14, 2e17)[0], np.geomspace(1.0, 3000.0, 2000)]))
+    lam = {"ascending": lam, "repeated": np.repeat(lam, 2), "two bands": np.concatenate([lam[::3], lam])}[shape]
+    F = table(lam, 1e-5 * (1.5 + np.sin(np.arange(lam.size) * 0.37)))
+    pi = T_.photoionization
+    expected = photoionization_by_points(sigma, F)
+    assert expected > 0
+    R = [pi.R_ik(sigma, F, 0.0), *pi.R_K([sigma, EMPTY, sigma], F, 0.0)[[0, 2]]]
+    np.testing.assert_array_equal(np.array(R).view(np.int64), np.full(3, expected).view(np.int64))
+
+
 # --------------------------------------------------------------------------
 # Recombination
 

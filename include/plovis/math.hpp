@@ -11,9 +11,12 @@
 #include "constants.hpp"
 #include "types.hpp"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #if defined(__x86_64__) && defined(__GLIBC__)
 #include <dlfcn.h>
-#include <emmintrin.h>
 
 #include <cstring>
 #define PLOVIS_LIBMVEC 1
@@ -60,34 +63,67 @@ inline const Mvec& mvec() {
   return m;
 }
 
+// kernel_ok for one value, pair_ok for both lanes of a pair at once (the same
+// comparisons, without branches).
 struct Log10 {
   static bool kernel_ok(double x) {
     return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max() &&
            !(x >= 0.99 && x <= 1.01);
   }
+#ifdef PLOVIS_LIBMVEC
+  static bool pair_ok(__m128d x) {
+    const __m128d normal = _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(std::numeric_limits<double>::min())),
+                                      _mm_cmple_pd(x, _mm_set1_pd(std::numeric_limits<double>::max())));
+    const __m128d near1 = _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(0.99)), _mm_cmple_pd(x, _mm_set1_pd(1.01)));
+    return _mm_movemask_pd(_mm_andnot_pd(near1, normal)) == 3;
+  }
+#endif
   static double scalar(double x) { return std::log10(x); }
   static constexpr double padding = 2.0;
 };
 
 struct Exp10 {
   static bool kernel_ok(double x) { return std::abs(x) <= 307.0; }
+#ifdef PLOVIS_LIBMVEC
+  static bool pair_ok(__m128d x) {
+    const __m128d abs = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+    return _mm_movemask_pd(_mm_cmple_pd(abs, _mm_set1_pd(307.0))) == 3;
+  }
+#endif
   static double scalar(double x) { return std::pow(10.0, x); }
   static constexpr double padding = 0.0;
 };
 
-// y[k] = F(x[k]) for k < n; y may be x.
+#ifdef PLOVIS_LIBMVEC
+// The pair x0, x1 (x1 may be padding) into y[0] and, if `two`, y[1]: the
+// kernel for the lanes it serves, padding in the others, the scalar function
+// for their results.
+template <typename F>
+inline void apply_pair(Mvec::Kernel f, double x0, double x1, double* y, bool two) {
+  const bool in0 = F::kernel_ok(x0), in1 = F::kernel_ok(x1);
+  double pair[2] = {in0 ? x0 : F::padding, in1 ? x1 : F::padding};
+  _mm_storeu_pd(pair, f(_mm_loadu_pd(pair)));
+  y[0] = in0 ? pair[0] : F::scalar(x0);
+  if (two) y[1] = in1 ? pair[1] : F::scalar(x1);
+}
+#endif
+
+// y[k] = F(x[k]) for k < n; y may be x. Each lane of the kernel depends on
+// its own input alone, so pairs whose inputs the kernel serves go to it
+// straight from x to y.
 template <typename F>
 inline void apply(const double* x, double* y, Index n) {
 #ifdef PLOVIS_LIBMVEC
   if (const Mvec::Kernel f = std::is_same<F, Log10>::value ? mvec().log10 : mvec().exp10) {
-    for (Index k = 0; k < n; k += 2) {
-      const double x0 = x[k], x1 = k + 1 < n ? x[k + 1] : F::padding;
-      const bool in0 = F::kernel_ok(x0), in1 = F::kernel_ok(x1);
-      double pair[2] = {in0 ? x0 : F::padding, in1 ? x1 : F::padding};
-      _mm_storeu_pd(pair, f(_mm_loadu_pd(pair)));
-      y[k] = in0 ? pair[0] : F::scalar(x0);
-      if (k + 1 < n) y[k + 1] = in1 ? pair[1] : F::scalar(x1);
+    Index k = 0;
+    for (; k + 1 < n; k += 2) {
+      const __m128d pair = _mm_loadu_pd(x + k);
+      if (F::pair_ok(pair))
+        _mm_storeu_pd(y + k, f(pair));
+      else
+        apply_pair<F>(f, x[k], x[k + 1], y + k, true);
     }
+    if (k < n) apply_pair<F>(f, x[k], F::padding, y + k, false);
     return;
   }
 #endif
@@ -179,24 +215,17 @@ inline Index floor_gallop(const double* xs, Index n, double x, Index hint) {
 }
 
 // The full scan's bracket without the scan, for ascending abscissae (repeated
-// values allowed) and a finite x with xs[0] <= x <= xs[n-1]. The rounded
+// values allowed) and a finite x with xs[0] <= x <= xs[n-1], from f, the last
+// abscissa at or below x (bracket_sorted finds f first). The rounded
 // distances |xs[k] - x| never rise up to the last abscissa f at or below x and
 // never fall after it, so the scan's minimum lies at f or f + 1 (f + 1 then
 // stepped down to f); distances equal to the one at f (repeated abscissae, or
 // abscissae far closer together than the resolution of x) send the scan to the
 // lowest of them, and so does this search, also when f is the last abscissa.
-// A negative `hint` takes the bisection; otherwise the search gallops from it
-// and `hint` carries f from one point to the next. Which neighbour of f is
-// nearer is a coin flip for scattered points, and both cases give f unless the
-// abscissa below f lies as far from x as f: that rare case alone branches.
-inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
-  Index f;
-  if (hint < 0) {
-    f = floor_bisect(xs, n, x);
-  } else {
-    f = floor_gallop(xs, n, x, hint);
-    hint = f;
-  }
+// Which neighbour of f is nearer is a coin flip for scattered points, and both
+// cases give f unless the abscissa below f lies as far from x as f: that rare
+// case alone branches.
+inline Index bracket_floor(const double* xs, Index n, double x, Index f) {
   const double d = std::abs(xs[f] - x);
   const bool tie_below = (f > 0) & (std::abs(xs[f > 0 ? f - 1 : 0] - x) == d);
   if (tie_below) {
@@ -206,6 +235,19 @@ inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
     return i;
   }
   return f;
+}
+
+// The same with f found here: a negative `hint` takes the bisection; otherwise
+// the search gallops from it and `hint` carries f from one point to the next.
+inline Index bracket_sorted(const double* xs, Index n, double x, Index& hint) {
+  Index f;
+  if (hint < 0) {
+    f = floor_bisect(xs, n, x);
+  } else {
+    f = floor_gallop(xs, n, x, hint);
+    hint = f;
+  }
+  return bracket_floor(xs, n, x, f);
 }
 
 // How a table's abscissae are ordered, found once per table: the first index
@@ -265,22 +307,15 @@ inline Index bracket_runs(const double* xs, Index n, double x, const Order& orde
   return best;
 }
 
-// Linear interpolation in the first n entries of x and y (x as the abscissae).
-// Closed interval; the bracket of the full scan, found by search where the
-// caller has found the order of the abscissae (a `hint` of 0 or more then
-// carries the position from one point to the next in an ascending table, a
-// negative one asks for bisection at every point).
-inline Linear linear(const double* xs, const double* ys, Index n, double x, const Order& order, Index& hint) {
+// Linear interpolation in the first n entries of x and y (x as the abscissae),
+// closed interval; `bracket()` gives the bracket of the full scan once x is
+// known to lie inside the table.
+template <typename Bracket>
+inline Linear linear_by(const double* xs, const double* ys, Index n, double x, Bracket bracket) {
   if (n == 0) return {false, 0.0};
   if (std::isnan(x)) return {true, std::numeric_limits<double>::quiet_NaN()};
   if (x < xs[0] || x > xs[n - 1]) return {false, 0.0};
-  Index i;
-  if (order.runs == 0 || !std::isfinite(x))
-    i = bracket_scan(xs, n, x);
-  else if (order.runs == 1)
-    i = bracket_sorted(xs, n, x, hint);
-  else
-    i = bracket_runs(xs, n, x, order);
+  Index i = bracket();
   // Repeated abscissae: a point on the repeated value takes the first of them;
   // a point above it is interpolated in the interval that holds it.
   while (i + 1 < n && xs[i + 1] == xs[i]) {
@@ -292,9 +327,114 @@ inline Linear linear(const double* xs, const double* ys, Index n, double x, cons
   return {true, (weighted(x1 - x, ys[i]) + weighted(x - x0, ys[i + 1])) / (x1 - x0)};
 }
 
+// The bracket found by search where the caller has found the order of the
+// abscissae (a `hint` of 0 or more then carries the position from one point to
+// the next in an ascending table, a negative one asks for bisection at every
+// point), by the full scan otherwise.
+inline Linear linear(const double* xs, const double* ys, Index n, double x, const Order& order, Index& hint) {
+  return linear_by(xs, ys, n, x, [&] {
+    if (order.runs == 0 || !std::isfinite(x)) return bracket_scan(xs, n, x);
+    if (order.runs == 1) return bracket_sorted(xs, n, x, hint);
+    return bracket_runs(xs, n, x, order);
+  });
+}
+
 inline Linear linear(const double* xs, const double* ys, Index n, double x) {
   Index hint = 0;
   return linear(xs, ys, n, x, Order{}, hint);
+}
+
+// For each of n >= 1 points, f[m] = the last of the nt >= 1 ascending
+// abscissae xs at or below x[m], 0 where there is none (as floor_gallop). The
+// points are walked in the order in which they are expected to rise (from the
+// last back to the first when `reverse`), in `streams` consecutive chunks taken
+// in turn, so that that many independent searches are in flight at once. Each
+// step tests whether the floor lies at most `steps` abscissae above the one
+// before in its chunk and then counts them without a branch; otherwise (a
+// point that falls or jumps far, the end of the table) it gallops.
+inline void floors_walk(const double* xs, Index nt, const double* x, Index n, bool reverse, Index* f) {
+  constexpr int streams = 8, steps = 2;
+  const Index len = (n + streams - 1) / streams;
+  Index t[streams];
+  for (int c = 0; c < streams; ++c) {
+    const Index w = std::min<Index>(c * len, n - 1);
+    t[c] = floor_bisect(xs, nt, x[reverse ? n - 1 - w : w]);
+  }
+  for (Index k = 0; k < len; ++k) {
+    for (int c = 0; c < streams; ++c) {
+      const Index w = c * len + k;
+      if (w >= n) break;
+      const Index m = reverse ? n - 1 - w : w;
+      const double v = x[m];
+      Index i = t[c];
+      if (i + steps + 1 < nt && (xs[i] <= v) & !(xs[i + steps + 1] <= v)) {
+        Index up = 0;
+        for (int j = 1; j <= steps; ++j) up += xs[i + j] <= v;
+        i += up;
+      } else {
+        i = floor_gallop(xs, nt, v, i);
+      }
+      t[c] = i;
+      f[m] = i;
+    }
+  }
+}
+
+// linear at each of n points that mostly rise or, when `reverse`, fall: the
+// values in `value` and the flags in `inside`. A table of one ascending run
+// takes the floors of floors_walk (`f` is scratch of n indices); others the
+// search of linear with its hint at each point.
+inline void linear_walk(const double* xs, const double* ys, Index nt, const Order& order, const double* x, Index n,
+                        bool reverse, double* value, unsigned char* inside, Index* f) {
+  if (n == 0) return;
+  if (order.runs == 1) {
+    floors_walk(xs, nt, x, n, reverse, f);
+    const auto one = [&](Index m) {
+      const double xm = x[m];
+      const Linear l = linear_by(xs, ys, nt, xm, [&] {
+        return std::isfinite(xm) ? bracket_floor(xs, nt, xm, f[m]) : bracket_scan(xs, nt, xm);
+      });
+      value[m] = l.value;
+      inside[m] = l.inside;
+    };
+    Index m = 0;
+#ifdef __SSE2__
+    // Most points are finite, inside the table, below its last abscissa and
+    // without an abscissa below their floor at the same distance: there the
+    // bracket is the floor f, xs[f] <= x < xs[f + 1], and linear_by
+    // interpolates in [f, f + 1]; two such points are interpolated at once.
+    const double lo = xs[0], hi = xs[nt - 1];
+    const auto plain = [&](Index k) {
+      const double v = x[k];
+      const Index i = f[k];
+      return (v >= lo) & (v <= hi) & std::isfinite(v) & (i + 1 < nt) &
+             !((i > 0) & (std::abs(xs[i > 0 ? i - 1 : 0] - v) == std::abs(xs[i] - v)));
+    };
+    for (; m + 1 < n; m += 2) {
+      if (!(plain(m) & plain(m + 1))) {
+        one(m);
+        one(m + 1);
+        continue;
+      }
+      const Index i = f[m], j = f[m + 1];
+      const __m128d v = _mm_loadu_pd(x + m), x0 = _mm_set_pd(xs[j], xs[i]), x1 = _mm_set_pd(xs[j + 1], xs[i + 1]);
+      const __m128d w1 = _mm_sub_pd(x1, v), w0 = _mm_sub_pd(v, x0), zero = _mm_setzero_pd();
+      // weighted: a weight of zero contributes +0
+      const __m128d a = _mm_andnot_pd(_mm_cmpeq_pd(w1, zero), _mm_mul_pd(w1, _mm_set_pd(ys[j], ys[i])));
+      const __m128d b = _mm_andnot_pd(_mm_cmpeq_pd(w0, zero), _mm_mul_pd(w0, _mm_set_pd(ys[j + 1], ys[i + 1])));
+      _mm_storeu_pd(value + m, _mm_div_pd(_mm_add_pd(a, b), _mm_sub_pd(x1, x0)));
+      inside[m] = inside[m + 1] = true;
+    }
+#endif
+    for (; m < n; ++m) one(m);
+    return;
+  }
+  Index hint = reverse ? nt - 1 : 0;
+  for (Index m = 0; m < n; ++m) {
+    const Linear l = linear(xs, ys, nt, x[m], order, hint);
+    value[m] = l.value;
+    inside[m] = l.inside;
+  }
 }
 
 inline Vector log10(const Vector& v) {
@@ -471,13 +611,18 @@ inline Vector f_X(const Vector& x_Y, const Vector& y_Y, const Vector& x_X) {
 }
 }  // namespace interp1d_nearest
 
-namespace trapezoid {
-// Fixed spacing; the sum runs over the intervals of y_X in increasing order.
-inline double F_dx(const Vector& y_X, const double& dx) {
+namespace detail {
+// The trapezoidal sum of the n values from y at fixed spacing, over the intervals in increasing order.
+inline double trapezoid_dx(const double* y, Index n, double dx) {
   double sum = 0.0;
-  for (Index i = 0; i + 1 < y_X.size(); ++i) sum += dx * ((y_X[i + 1] + y_X[i]) / 2);
+  for (Index i = 0; i + 1 < n; ++i) sum += dx * ((y[i + 1] + y[i]) / 2);
   return sum;
 }
+}  // namespace detail
+
+namespace trapezoid {
+// Fixed spacing; the sum runs over the intervals of y_X in increasing order.
+inline double F_dx(const Vector& y_X, const double& dx) { return detail::trapezoid_dx(y_X.data(), y_X.size(), dx); }
 // Sample points x_X (at least as many as y_X; extra points are ignored).
 inline double F(const Vector& y_X, const Vector& x_X) {
   check::at_least("x_X", x_X.size(), "y_X", y_X.size());

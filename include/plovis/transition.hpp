@@ -671,48 +671,98 @@ struct Integral {
   double value;
 };
 
-inline Integral integral(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F) {
+// Buffers for the integrals of one call, reused from term to term, with room
+// for one term's log table (as `table` makes it). Each call has its own: calls
+// run without the GIL.
+struct Scratch {
+  Vector nu;
+  std::vector<double> l_lambda, l_nu, F_lambda, sigma, p_F, p_sigma;
+  std::vector<unsigned char> in_F, in_sigma;
+  std::vector<Index> floors;
+  std::vector<double> lx, ly;
+  math::detail::Order order;
+
+  void table(const Bivariate& t) {
+    const Index n = t.cols();
+    lx.resize(n);
+    ly.resize(n);
+    for (Index k = 0; k < n; ++k) {
+      lx[k] = t(0, k);
+      ly[k] = t(1, k);
+    }
+    math::detail::log10(lx.data(), lx.data(), n);
+    math::detail::log10(ly.data(), ly.data(), n);
+    order = math::detail::order(lx.data(), n);
+  }
+
+  void reserve(Index n) {
+    if (nu.size() >= n) return;
+    nu.resize(n);
+    const std::size_t m = static_cast<std::size_t>(n);
+    for (std::vector<double>* v : {&l_lambda, &l_nu, &F_lambda, &sigma, &p_F, &p_sigma}) v->resize(m);
+    in_F.resize(m);
+    in_sigma.resize(m);
+    floors.resize(m);
+  }
+};
+
+// `lx`, `ly` and `order` make the log table of sigma_vs_nu.
+inline Integral integral(const Bivariate& sigma_vs_nu, const double* lx, const double* ly,
+                         const math::detail::Order& order, const Irradiance& F, Scratch& s) {
   const Index n = sigma_vs_nu.cols();
   if (n == 0 || F.n == 0) return {false, 0.0};
-  const double nu_lo = std::max(sigma_vs_nu.row(0).minCoeff(), F.nu_min);
-  const double nu_hi = std::min(sigma_vs_nu.row(0).maxCoeff(), F.nu_max);
+  // Frequencies that ascend (check_ascending), without NaN (their logarithms
+  // form one run) and positive (no signed zeros) have their extremes at the ends.
+  const bool ends = order.runs == 1 && sigma_vs_nu(0, 0) > 0;
+  const double nu_lo = std::max(ends ? sigma_vs_nu(0, 0) : sigma_vs_nu.row(0).minCoeff(), F.nu_min);
+  const double nu_hi = std::min(ends ? sigma_vs_nu(0, n - 1) : sigma_vs_nu.row(0).maxCoeff(), F.nu_max);
   if (nu_lo > nu_hi) return {false, 0.0};
-  const Vector nu = Vector::LinSpaced(n, nu_lo, nu_hi);
+  s.reserve(n);
+  s.nu.head(n) = Vector::LinSpaced(n, nu_lo, nu_hi);
+  const double* nu = s.nu.data();
   const double dnu = (nu_hi - nu_lo) / (n - 1);
   // The logarithms of all wavelengths and frequencies, both lookups at every
-  // frequency, then the powers of ten of the values inside the tables.
-  Vector l_lambda(n), l_nu(n);
+  // frequency (the wavelengths fall as the frequencies rise), then the powers
+  // of ten of the values inside the tables.
+  double *l_lambda = s.l_lambda.data(), *l_nu = s.l_nu.data();
   for (Index m = 0; m < n; ++m) l_lambda[m] = constants::c_nm / nu[m];
-  math::detail::log10(l_lambda.data(), l_lambda.data(), n);
-  math::detail::log10(nu.data(), l_nu.data(), n);
-  Vector F_lambda(n), sigma(n);
-  std::vector<unsigned char> inside(2 * n);
-  Index hF = F.n - 1, hs = 0;  // wavelengths fall as the frequencies rise
+  math::detail::log10(l_lambda, l_lambda, n);
+  math::detail::log10(nu, l_nu, n);
+  math::detail::linear_walk(F.table.lx.data(), F.table.ly.data(), F.n, F.table.order, l_lambda, n, true,
+                            s.F_lambda.data(), s.in_F.data(), s.floors.data());
+  math::detail::linear_walk(lx, ly, n, order, l_nu, n, false, s.sigma.data(), s.in_sigma.data(), s.floors.data());
+  double *F_lambda = s.p_F.data(), *sigma = s.p_sigma.data();
+  math::detail::exp10(s.F_lambda.data(), F_lambda, n);
+  math::detail::exp10(s.sigma.data(), sigma, n);
   for (Index m = 0; m < n; ++m) {
-    const math::detail::Linear a =
-        math::detail::linear(F.table.lx.data(), F.table.ly.data(), F.n, l_lambda[m], F.table.order, hF);
-    const math::detail::Linear b = math::detail::linear(ls.lx.data(), ls.ly.data(), n, l_nu[m], ls.order, hs);
-    F_lambda[m] = a.value;
-    sigma[m] = b.value;
-    inside[2 * m] = a.inside;
-    inside[2 * m + 1] = b.inside;
+    if (!s.in_F[m]) F_lambda[m] = s.F_lambda[m];
+    if (!s.in_sigma[m]) sigma[m] = s.sigma[m];
   }
-  Vector p_F(n), p_sigma(n);
-  math::detail::exp10(F_lambda.data(), p_F.data(), n);
-  math::detail::exp10(sigma.data(), p_sigma.data(), n);
-  Vector y(n);
+  double* y = l_nu;
   for (Index m = 0; m < n; ++m) {
-    const double F_nu = (constants::c_nm / std::pow(nu[m], 2)) * (inside[2 * m] ? p_F[m] : F_lambda[m]);
-    y[m] = ((constants::photoionisation_cm2 * (inside[2 * m + 1] ? p_sigma[m] : sigma[m])) * F_nu) / nu[m];
+    const double F_nu = (constants::c_nm / std::pow(nu[m], 2)) * F_lambda[m];
+    y[m] = ((constants::photoionisation_cm2 * sigma[m]) * F_nu) / nu[m];
   }
-  return {true, math::trapezoid::F_dx(y, dnu)};
+  return {true, math::detail::trapezoid_dx(y, n, dnu)};
+}
+
+inline Integral integral(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F, Scratch& s) {
+  return integral(sigma_vs_nu, ls.lx.data(), ls.ly.data(), ls.order, F, s);
+}
+
+// The same with the term's log table made in the scratch buffers.
+inline Integral integral(const Bivariate& sigma_vs_nu, const Irradiance& F, Scratch& s) {
+  if (sigma_vs_nu.cols() == 0 || F.n == 0) return {false, 0.0};
+  s.table(sigma_vs_nu);
+  return integral(sigma_vs_nu, s.lx.data(), s.ly.data(), s.order, F, s);
 }
 
 // Rate of one term from its integral; `attenuation` is exp(-tau).
 inline double rate(const Integral& I, double attenuation) { return I.any ? attenuation * I.value : 0.0; }
 
-inline double rate(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F, double tau) {
-  return rate(integral(sigma_vs_nu, ls, F), std::exp(-tau));
+inline double rate(const Bivariate& sigma_vs_nu, const Irradiance& F, double tau) {
+  Scratch s;
+  return rate(integral(sigma_vs_nu, F, s), std::exp(-tau));
 }
 
 // The cross sections are interpolated over ascending frequencies: a table that
@@ -761,24 +811,33 @@ inline Tables tables(const BivariateList& sigma_vs_nu_K) {
   return t;
 }
 
-inline Vector rates(const BivariateList& sigma_vs_nu_K, const Tables& ls, const Irradiance& F, double tau) {
+// From tables made beforehand, or (without `ls`) each made as its term comes.
+inline Vector rates(const BivariateList& sigma_vs_nu_K, const Tables* ls, const Irradiance& F, double tau,
+                    Scratch& s) {
   const Index K = size_of(sigma_vs_nu_K.size());
   const double attenuation = std::exp(-tau);
   Vector R(K);
-  for (Index k = 0; k < K; ++k) R[k] = rate(integral(sigma_vs_nu_K[k], ls[k], F), attenuation);
+  for (Index k = 0; k < K; ++k) {
+    const Bivariate& t = sigma_vs_nu_K[k];
+    R[k] = rate(ls ? integral(t, (*ls)[k], F, s) : integral(t, F, s), attenuation);
+  }
   return R;
+}
+
+inline Vector rates(const BivariateList& sigma_vs_nu_K, const Tables& ls, const Irradiance& F, double tau) {
+  Scratch s;
+  return rates(sigma_vs_nu_K, &ls, F, tau, s);
 }
 
 using Integrals = std::vector<std::vector<Integral>>;
 
 // The integrals of every term of every ion but the last, shared by all points.
-inline Integrals integrals(const std::vector<BivariateList>& sigma_vs_nu_ZK, const std::vector<Tables>& ls,
-                           const Irradiance& F) {
+inline Integrals integrals(const std::vector<BivariateList>& sigma_vs_nu_ZK, const Irradiance& F) {
   Integrals I(sigma_vs_nu_ZK.size());
+  Scratch s;
   for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) {
     I[z].reserve(sigma_vs_nu_ZK[z].size());
-    for (std::size_t k = 0; k < sigma_vs_nu_ZK[z].size(); ++k)
-      I[z].push_back(integral(sigma_vs_nu_ZK[z][k], ls[z][k], F));
+    for (const Bivariate& t : sigma_vs_nu_ZK[z]) I[z].push_back(integral(t, F, s));
   }
   return I;
 }
@@ -802,17 +861,11 @@ inline VectorList rates(const Integrals& I, double tau) {
   return R;
 }
 
-// Tables of every ion but the last, which is not ionised.
-inline std::vector<Tables> tables(const std::vector<BivariateList>& sigma_vs_nu_ZK) {
-  std::vector<Tables> t(sigma_vs_nu_ZK.size());
-  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) t[z] = tables(sigma_vs_nu_ZK[z]);
-  return t;
-}
-
-inline VectorList rates(const std::vector<BivariateList>& sigma_vs_nu_ZK, const std::vector<Tables>& ls,
-                        const Irradiance& F, double tau) {
+// Every ion but the last, which is not ionised.
+inline VectorList rates(const std::vector<BivariateList>& sigma_vs_nu_ZK, const Irradiance& F, double tau) {
   VectorList R(sigma_vs_nu_ZK.size());
-  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) R[z] = rates(sigma_vs_nu_ZK[z], ls[z], F, tau);
+  Scratch s;
+  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) R[z] = rates(sigma_vs_nu_ZK[z], nullptr, F, tau, s);
   return R;
 }
 
@@ -820,26 +873,26 @@ inline VectorList rates(const std::vector<BivariateList>& sigma_vs_nu_ZK, const 
 
 inline double R_ik(const Bivariate& sigma_vs_nu, const Bivariate& F_lambda_vs_lambda, const double& tau) {
   detail::check_ascending(sigma_vs_nu, "sigma_vs_nu", -1, -1);
-  return detail::rate(sigma_vs_nu, detail::table(sigma_vs_nu), detail::irradiance(F_lambda_vs_lambda), tau);
+  return detail::rate(sigma_vs_nu, detail::irradiance(F_lambda_vs_lambda), tau);
 }
 
 inline Vector R_K(const BivariateList& sigma_vs_nu_K, const Bivariate& F_lambda_vs_lambda, const double& tau) {
   detail::check_K(sigma_vs_nu_K, "sigma_vs_nu_K", -1);
-  return detail::rates(sigma_vs_nu_K, detail::tables(sigma_vs_nu_K), detail::irradiance(F_lambda_vs_lambda), tau);
+  detail::Scratch s;
+  return detail::rates(sigma_vs_nu_K, nullptr, detail::irradiance(F_lambda_vs_lambda), tau, s);
 }
 
 inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
                        const double& tau) {
   detail::check_ZK(sigma_vs_nu_ZK);
-  return detail::rates(sigma_vs_nu_ZK, detail::tables(sigma_vs_nu_ZK), detail::irradiance(F_lambda_vs_lambda), tau);
+  return detail::rates(sigma_vs_nu_ZK, detail::irradiance(F_lambda_vs_lambda), tau);
 }
 
 inline VectorListList R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
                             const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
   detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X);
   const Index X = x_X.size();
-  const detail::Integrals I =
-      detail::integrals(sigma_vs_nu_ZK, detail::tables(sigma_vs_nu_ZK), detail::irradiance(F_lambda_vs_lambda));
+  const detail::Integrals I = detail::integrals(sigma_vs_nu_ZK, detail::irradiance(F_lambda_vs_lambda));
   VectorListList R(X);
   for (Index x = 0; x < X; ++x) R[x] = detail::rates(I, tau_X[x]);
   return R;
