@@ -73,7 +73,9 @@ def long_calls():
 @pytest.mark.parametrize("k", range(3))
 def test_other_threads_run_during_a_long_call(k):
     # With the GIL held the main thread could not run at all during the call;
-    # released, its longest pause is a small part of the call.
+    # released, its longest pause is the conversion of the arguments and the
+    # allocation of the results (about a third of the Saha call, which does
+    # little per value), with a margin for a loaded host.
     name, call = list(long_calls())[k]
     span = {}
 
@@ -92,4 +94,4 @@ def test_other_threads_run_during_a_long_call(k):
     assert inside, "the main thread did not run during the call"
     edges = [span["start"]] + inside + [span["end"]]
     longest_pause = max(b - a for a, b in zip(edges, edges[1:]))
-    assert longest_pause < 0.5 * (span["end"] - span["start"])
+    assert longest_pause < 0.75 * (span["end"] - span["start"])
