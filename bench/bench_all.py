@@ -4,8 +4,9 @@ one run: NumPy limited to one thread and with its default threads.
     PYTHONPATH=build python bench/bench_all.py [--repeat 15]
 
 Each NumPy version is checked against the plovis result before it is timed.
-Times are medians; plovis runs on the calling thread only, so its one-thread
-and default-thread times are the same measurement. Needs threadpoolctl.
+Times are medians, plovis and one-thread NumPy called in turn; plovis runs on
+the calling thread only, so its one-thread and default-thread times are the
+same measurement. Needs threadpoolctl.
 """
 import argparse
 import os
@@ -29,18 +30,30 @@ IRON = [plovis.element.fe_i, plovis.element.fe_ii, plovis.element.fe_iii]
 
 def median_time(f, repeat, budget=3.0):
     """Median of up to `repeat` calls after a warm-up, fewer once `budget` seconds are spent."""
+    return median_times([f], repeat, budget)[0]
+
+
+def median_times(fs, repeat, budget=3.0):
+    """Medians of up to `repeat` calls of each function after a warm-up, the
+    functions called in turn, so that a burst of load on a shared host slows
+    each of them alike; fewer calls once `budget` seconds are spent."""
     t0 = time.perf_counter()
-    f()  # warm up
-    times = [time.perf_counter() - t0]
-    if times[0] > budget:  # a heavily loaded host: one call is all there is time for
-        return times[0]
-    times = []
+    for f in fs:
+        f()  # warm up
+    if time.perf_counter() - t0 > budget:  # a heavily loaded host: one call each is all there is time for
+        return [float(_once(f)) for f in fs]
+    times = [[] for _ in fs]
     start = time.perf_counter()
-    while len(times) < repeat and (len(times) < 3 or time.perf_counter() - start < budget):
-        t0 = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - t0)
-    return float(np.median(times))
+    while len(times[0]) < repeat and (len(times[0]) < 3 or time.perf_counter() - start < budget):
+        for f, t in zip(fs, times):
+            t.append(_once(f))
+    return [float(np.median(t)) for t in times]
+
+
+def _once(f):
+    t0 = time.perf_counter()
+    f()
+    return time.perf_counter() - t0
 
 
 # ---------------------------------------------------------------- the non-LTE step
@@ -244,8 +257,7 @@ def main():
         with threadpool_limits(limits=1):
             if not close(numpy(), fast(), rtol):
                 raise SystemExit(f"{name}: the NumPy version does not match plovis")
-            t = median_time(fast, args.repeat)
-            t1 = median_time(numpy, args.repeat)
+            t, t1 = median_times([fast, numpy], args.repeat)
         tn = median_time(numpy, args.repeat)
         time.sleep(0.5)  # idle BLAS threads stop spinning before the next plovis timing
         print(f"{name:<52} {t * 1e3:7.2f}ms {t1 * 1e3:10.2f}ms {t1 / t:6.2f} {tn * 1e3:9.2f}ms {tn / t:6.2f}")

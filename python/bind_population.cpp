@@ -40,8 +40,11 @@ void bind_population_balance_equation(py::module_& m) {
   m.doc() = "NLTE electrons population calculation using balance equation.\n";
   const char* returns = "Single transitions rates matrix in s-1.";
   def(m, "Q_KK", &be::Q_KK, "Builds single transitions rates matrix Q from S.", returns, Param{"S_KK", S_KK});
-  def(m, "P_KK", &be::P_KK, "Calculates single transition operator using transition rates matrix.",
-      "Transition operator in s-1.", Param{"Q_KK", Q_KK}, Param{"Delta_t", Delta_t});
+  // The converted Q is moved in and its storage becomes P.
+  def(
+      m, "P_KK", [](Matrix Q, const double& dt) { return be::detail::P_KK_in_place(Q, dt); },
+      "Calculates single transition operator using transition rates matrix.", "Transition operator in s-1.",
+      Param{"Q_KK", Q_KK}, Param{"Delta_t", Delta_t});
   def(m, "p_t_plus_Delta_t_K", &be::p_t_plus_Delta_t_K,
       R"(Calculates current electrons populations single vector using previous
 electrons populations single vector and single transition operator P.)",

@@ -362,6 +362,21 @@ def test_step_operator_is_the_inverse_of_backward_euler(dt):
         assert_array_equal(P, np.eye(10))
 
 
+@pytest.mark.parametrize("order", ["C", "F"])
+@pytest.mark.parametrize("rates", [True, False])
+def test_step_operator_leaves_the_callers_matrix(order, rates):
+    # P is built in the storage of the converted Q, never in the caller's array.
+    rng = np.random.default_rng(5)
+    Q = be.Q_KK(be.S_KK(*random_element(rng, [4, 3])[1:]))
+    if not rates:
+        Q[0, 1] = -1.0  # not a matrix of rates: the plain inverse
+    Q = np.asarray(Q, order=order)
+    before = Q.copy()
+    P = be.P_KK(Q, 2.0)
+    assert_array_equal(Q, before)
+    assert_allclose(P, np.linalg.inv(np.eye(7) - 2.0 * before), rtol=1e-12, atol=1e-15)
+
+
 def test_zero_step_and_zero_rates_leave_populations():
     rng = np.random.default_rng(3)
     n, R_ij, R_ji, R_ik, R_ki = random_element(rng, [4, 3, 1])

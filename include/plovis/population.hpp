@@ -815,6 +815,26 @@ inline Matrix step_operator(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_Z
 
 }  // namespace detail
 
+namespace detail {
+
+// P_KK below on the caller's copy of Q, which it consumes: its storage becomes P.
+inline Matrix P_KK_in_place(Matrix& Q_KK, const double Delta_t) {
+  check::square("Q_KK", Q_KK.rows(), Q_KK.cols(), Q_KK.rows());
+  check_step(Delta_t);
+  const Index N = Q_KK.rows();
+  double largest;
+  if (rate_equation_matrix(Q_KK, largest)) return step_operator_from_rates(Q_KK, Delta_t, largest);
+  if (!Q_KK.allFinite())
+    check::fail("Q_KK holds entries that are not finite; it must be a finite matrix");
+  if (std::isinf(Delta_t))
+    check::fail("Delta_t is inf s, but Q_KK is not a matrix of rates (non-negative off the diagonal, minus the "
+                "total of its column on it); only such a matrix has an infinite step");
+  Q_KK = Matrix::Identity(N, N) - Q_KK * Delta_t;  // coefficient-wise, in place
+  return plain_inverse(Q_KK);
+}
+
+}  // namespace detail
+
 // Backward-Euler step operator (I - Q dt)^-1 for a step 0 <= dt <= +inf; a
 // NaN or negative step is refused.
 //
@@ -840,21 +860,8 @@ inline Matrix step_operator(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_Z
 // non-finite entries, or an infinite step of a Q that is not a matrix of
 // rates, is refused.
 inline Matrix P_KK(const Matrix& Q_KK, const double& Delta_t) {
-  check::square("Q_KK", Q_KK.rows(), Q_KK.cols(), Q_KK.rows());
-  detail::check_step(Delta_t);
-  const Index N = Q_KK.rows();
-  double largest;
-  if (detail::rate_equation_matrix(Q_KK, largest)) {
-    Matrix A = Q_KK;
-    return detail::step_operator_from_rates(A, Delta_t, largest);
-  }
-  if (!Q_KK.allFinite())
-    check::fail("Q_KK holds entries that are not finite; it must be a finite matrix");
-  if (std::isinf(Delta_t))
-    check::fail("Delta_t is inf s, but Q_KK is not a matrix of rates (non-negative off the diagonal, minus the "
-                "total of its column on it); only such a matrix has an infinite step");
-  Matrix A = Matrix::Identity(N, N) - Q_KK * Delta_t;
-  return detail::plain_inverse(A);
+  Matrix A = Q_KK;
+  return detail::P_KK_in_place(A, Delta_t);
 }
 
 inline Vector p_t_plus_Delta_t_K(const Vector& p_K, const Matrix& P_KK) {
