@@ -55,28 +55,30 @@ def test_threads_give_bit_identical_results():
 
 def long_calls():
     """Calls of a few tens of milliseconds: the step, and per-point functions whose
-    results are allocated with the GIL held and filled without it."""
+    results are allocated with the GIL held and filled without it; each with the
+    longest pause of the main thread allowed, as a share of the call."""
     args = iron_step_args(np.random.default_rng(4), 24)
-    yield "step", lambda: be.n_t_plus_Delta_t_XZK(*args, 1e3)
+    yield "step", lambda: be.n_t_plus_Delta_t_XZK(*args, 1e3), 0.5
     g_ZK, E_ZK = [ion.g_K() for ion in IRON], [ion.E_K() for ion in IRON]
     T_X = np.geomspace(2e3, 3e4, 10000)
     n_XZK = plovis.population.boltzmann_distribution.n_XZK(T_X, g_ZK, E_ZK)
     I_Z = np.array([ion.I() for ion in IRON])
-    yield "saha", lambda: plovis.population.saha_ionization_equation.n_XZK(n_XZK, T_X, T_X, I_Z, g_ZK, E_ZK)
+    # Little work per value: converting the arguments and allocating the
+    # results, with the GIL held, take about a third of the call.
+    yield "saha", lambda: plovis.population.saha_ionization_equation.n_XZK(n_XZK, T_X, T_X, I_Z, g_ZK, E_ZK), 0.75
     c_i = plovis.element.c_i
     A = [plovis.transition.spontaneous_emission.R_KK(c_i.f_KK(), c_i.g_K(), c_i.E_K())]
     F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()
     yield "photoexcitation", lambda: plovis.transition.photoexcitation_lorentz.R_XZKK(
-        np.zeros(100), [c_i.g_K()], [c_i.E_K()], A, F, np.zeros(100))
+        np.zeros(100), [c_i.g_K()], [c_i.E_K()], A, F, np.zeros(100)), 0.5
 
 
 @pytest.mark.parametrize("k", range(3))
 def test_other_threads_run_during_a_long_call(k):
     # With the GIL held the main thread could not run at all during the call;
     # released, its longest pause is the conversion of the arguments and the
-    # allocation of the results (about a third of the Saha call, which does
-    # little per value), with a margin for a loaded host.
-    name, call = list(long_calls())[k]
+    # allocation of the results, with a margin for a loaded host.
+    name, call, share = list(long_calls())[k]
     span = {}
 
     def long_call():
@@ -94,4 +96,4 @@ def test_other_threads_run_during_a_long_call(k):
     assert inside, "the main thread did not run during the call"
     edges = [span["start"]] + inside + [span["end"]]
     longest_pause = max(b - a for a, b in zip(edges, edges[1:]))
-    assert longest_pause < 0.75 * (span["end"] - span["start"])
+    assert longest_pause < share * (span["end"] - span["start"])
