@@ -488,34 +488,43 @@ struct Log10Table {
   Order order;
 };
 
-// From the first n entries of x and y (Eigen vectors or rows).
+// The log table of the first n entries of x and y (Eigen vectors or rows) in
+// the buffers lx and ly of n entries: the values copied, their logarithms
+// taken in place by log10_in_place(v, n), and the order of the abscissae.
+template <typename X, typename Y, typename Log10InPlace>
+inline Order log10_table_into(const X& x, const Y& y, Index n, double* lx, double* ly, Log10InPlace log10_in_place) {
+  for (Index k = 0; k < n; ++k) {
+    lx[k] = x(k);
+    ly[k] = y(k);
+  }
+  log10_in_place(lx, n);
+  log10_in_place(ly, n);
+  return order(lx, n);
+}
+
+// The logarithms of the C library.
+inline void scalar_log10_in_place(double* v, Index n) {
+  for (Index k = 0; k < n; ++k) v[k] = std::log10(v[k]);
+}
+
+// Those of the vector kernels above, for evaluations that take theirs too.
+inline void vector_log10_in_place(double* v, Index n) { log10(v, v, n); }
+
 template <typename X, typename Y>
 inline Log10Table log10_table(const X& x, const Y& y, Index n) {
   Log10Table t;
   t.lx.resize(n);
   t.ly.resize(n);
-  for (Index k = 0; k < n; ++k) {
-    t.lx[k] = std::log10(x(k));
-    t.ly[k] = std::log10(y(k));
-  }
-  t.order = order(t.lx.data(), n);
+  t.order = log10_table_into(x, y, n, t.lx.data(), t.ly.data(), scalar_log10_in_place);
   return t;
 }
 
-// The same table with the logarithms of the vector kernels above, for
-// evaluations that take theirs too.
 template <typename X, typename Y>
 inline Log10Table vector_log10_table(const X& x, const Y& y, Index n) {
   Log10Table t;
   t.lx.resize(n);
   t.ly.resize(n);
-  for (Index k = 0; k < n; ++k) {
-    t.lx[k] = x(k);
-    t.ly[k] = y(k);
-  }
-  log10(t.lx.data(), t.lx.data(), n);
-  log10(t.ly.data(), t.ly.data(), n);
-  t.order = order(t.lx.data(), n);
+  t.order = log10_table_into(x, y, n, t.lx.data(), t.ly.data(), vector_log10_in_place);
   return t;
 }
 

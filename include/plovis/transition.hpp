@@ -686,13 +686,8 @@ struct Scratch {
     const Index n = t.cols();
     lx.resize(n);
     ly.resize(n);
-    for (Index k = 0; k < n; ++k) {
-      lx[k] = t(0, k);
-      ly[k] = t(1, k);
-    }
-    math::detail::log10(lx.data(), lx.data(), n);
-    math::detail::log10(ly.data(), ly.data(), n);
-    order = math::detail::order(lx.data(), n);
+    order = math::detail::log10_table_into(t.row(0), t.row(1), n, lx.data(), ly.data(),
+                                           math::detail::vector_log10_in_place);
   }
 
   void reserve(Index n) {
