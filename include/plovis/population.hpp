@@ -32,23 +32,25 @@ inline void check_ions(const VectorList& g_ZK, const VectorList& E_ZK) {
 // The computations, on arguments whose sizes the public functions below have
 // checked once at entry.
 
-// Term fractions of one ion: g_k exp(-E_k / kT), normalised to a sum of 1,
-// written into w (of the size of g_K). The exponents and the normalisation are
-// separate loops so that their divisions run as vector instructions (correctly
-// rounded like the scalar ones); the exponentials and the sum stay scalar and
-// in order.
+// The Boltzmann weights g_k exp(-E_k / kT) of K terms into w, added in order
+// to `sum`, which is returned. The exponents are a loop of their own, so that
+// their divisions run as vector instructions (correctly rounded like the
+// scalar ones); the exponentials and the sum stay scalar and in order.
+inline double weights(const double kT, const double* g, const double* E, const Index K, double* w, double sum) {
+  for (Index k = 0; k < K; ++k) w[k] = -E[k] / kT;
+  for (Index k = 0; k < K; ++k) {
+    w[k] = g[k] * std::exp(w[k]);
+    sum += w[k];
+  }
+  return sum;
+}
+
+// Term fractions of one ion: its weights normalised to a sum of 1, written
+// into w (of the size of g_K); the normalisation is a loop of its own as well.
 inline void n_K(const double& T, const Vector& g_K, const Vector& E_K, Eigen::Ref<Vector> w) {
   const Index K = g_K.size();
-  const double kT = constants::k_B * T;
   double* const pw = w.data();
-  const double* const pg = g_K.data();
-  const double* const pE = E_K.data();
-  for (Index k = 0; k < K; ++k) pw[k] = -pE[k] / kT;
-  double s = 0.0;
-  for (Index k = 0; k < K; ++k) {
-    pw[k] = pg[k] * std::exp(pw[k]);
-    s += pw[k];
-  }
+  const double s = weights(constants::k_B * T, g_K.data(), E_K.data(), K, pw, 0.0);
   for (Index k = 0; k < K; ++k) pw[k] = pw[k] / s;
 }
 
@@ -117,26 +119,20 @@ inline void check_state(const double T, const double N_e) {
 // The computations, on arguments whose sizes the public functions below have
 // checked once at entry.
 
-// Partition function of each stage: U_z = sum_k g_k exp(-E_k / kT). The
-// exponents are formed a block at a time in a loop of their own, so that the
-// divisions run as vector instructions (correctly rounded like the scalar
-// ones); the exponentials and the sum stay scalar and in order.
+// Partition function of each stage: U_z = sum_k g_k exp(-E_k / kT), the
+// Boltzmann weights summed in order, a block at a time.
 inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index Z = static_cast<Index>(g_ZK.size());
   const double kT = constants::k_B * T;
   constexpr Index B = 64;
-  double a[B];
+  double w[B];
   Vector U(Z);
   for (Index z = 0; z < Z; ++z) {
-    const double* const g = g_ZK[z].data();
-    const double* const E = E_ZK[z].data();
     const Index K = g_ZK[z].size();
     double sum = 0.0;
-    for (Index k0 = 0; k0 < K; k0 += B) {
-      const Index n = std::min(B, K - k0);
-      for (Index k = 0; k < n; ++k) a[k] = -E[k0 + k] / kT;
-      for (Index k = 0; k < n; ++k) sum += g[k0 + k] * std::exp(a[k]);
-    }
+    for (Index k0 = 0; k0 < K; k0 += B)
+      sum = boltzmann_distribution::detail::weights(kT, g_ZK[z].data() + k0, E_ZK[z].data() + k0,
+                                                    std::min(B, K - k0), w, sum);
     U[z] = sum;
   }
   return U;
