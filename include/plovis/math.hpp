@@ -510,22 +510,23 @@ inline void scalar_log10_in_place(double* v, Index n) {
 // Those of the vector kernels above, for evaluations that take theirs too.
 inline void vector_log10_in_place(double* v, Index n) { log10(v, v, n); }
 
-template <typename X, typename Y>
-inline Log10Table log10_table(const X& x, const Y& y, Index n) {
+template <typename X, typename Y, typename Log10InPlace>
+inline Log10Table log10_table(const X& x, const Y& y, Index n, Log10InPlace log10_in_place) {
   Log10Table t;
   t.lx.resize(n);
   t.ly.resize(n);
-  t.order = log10_table_into(x, y, n, t.lx.data(), t.ly.data(), scalar_log10_in_place);
+  t.order = log10_table_into(x, y, n, t.lx.data(), t.ly.data(), log10_in_place);
   return t;
 }
 
 template <typename X, typename Y>
+inline Log10Table log10_table(const X& x, const Y& y, Index n) {
+  return log10_table(x, y, n, scalar_log10_in_place);
+}
+
+template <typename X, typename Y>
 inline Log10Table vector_log10_table(const X& x, const Y& y, Index n) {
-  Log10Table t;
-  t.lx.resize(n);
-  t.ly.resize(n);
-  t.order = log10_table_into(x, y, n, t.lx.data(), t.ly.data(), vector_log10_in_place);
-  return t;
+  return log10_table(x, y, n, vector_log10_in_place);
 }
 
 // At a point given by its log10 `lx`; `hint` as for `linear`.
