@@ -241,6 +241,14 @@ def photoionisation():
                 print(f"       C I 1D: {R[k] / ref[k]:.2f} (its table: {s.shape[1]} columns, "
                       f"{C_NM / s[0, -1]:.1f}-{C_NM / s[0, 0]:.1f} nm, sample step "
                       f"{(C_NM / s[0, 0] - C_NM / s[0, -1]) / (s.shape[1] - 1):.2f} nm on average)")
+                # Lyman alpha: its share of the converged integral, and the samples around it
+                near = F[:, np.abs(F[0] - 121.567) > 0.5]
+                lo, hi = max(s[0, 0], C_NM / F[0].max()), min(s[0, -1], C_NM / F[0].min())
+                lam_s = C_NM / np.linspace(lo, hi, s.shape[1])
+                j = np.argmin(np.abs(lam_s - 121.567))
+                print(f"       121.07-122.07 nm give {1 - converged(s, near) / ref[k]:.0%} of its converged integral; "
+                      f"samples nearest Lyman alpha at {lam_s[j]:.3f} nm, "
+                      f"{lam_s[j + 1 if lam_s[j] > 121.567 else j - 1]:.3f} nm")
     print(f"(the NumPy copy of the rule matches the library to {max(check):.1e} relative)")
 
     # A smooth table: hydrogen-like nu^-3 from the C I threshold to 100 times it, 100 points evenly in log.
@@ -262,8 +270,9 @@ def voigt():
     u = np.linspace(-50, 50, 101)  # span -50..50, u = 0 included
     for a in (1e-3, 1e-2, 1e-1):
         exact = scipy.special.wofz(1j * a).real
-        print(f"a = {a:g}: H(0) = {ma.voigt_function.H_X(u, a, 1000)[50]:.4f} with Y = 1000 "
-              f"(step {100 / 999:.3f}); exact {exact:.4f}")
+        print(f"a = {a:g}: H(0) = {ma.voigt_function.H_X(u, a, 1000)[50]:.4f} with Y = 1000 (step {100 / 999:.4f}, "
+              f"no node at 0), {ma.voigt_function.H_X(u, a, 1001)[50]:.4f} with Y = 1001 (a node at 0); "
+              f"exact {exact:.4f}")
     print("largest relative error over u in -10..10 (span -50..50), against step / a:")
     uu = np.concatenate([np.linspace(-10, 10, 401), [-50, 50]])
     for a in (1e-3, 1e-2, 1e-1, 1.0):
@@ -369,11 +378,16 @@ def carbon():
           f"{coll[nd].sum() / total:.1%} collisional out of the {len(nd)} terms without radiative decay; "
           f"photoionisation {photo.sum() / total:.1%} (from the ground term "
           f"{photo[:3].sum() / total:.1%})")
-    share = n[0][nd].sum() / n[0].sum()
-    print(f"terms without radiative decay hold {share:.1%} of C I "
-          f"(Boltzmann at {T:.0f} K: {n_b[0][nd].sum():.1%}); largest departure coefficients among them: "
-          + ", ".join(f"{name(el.c_i, k)} {n[0][k] / n[0].sum() / n_b[0][k]:.2g}"
-                      for k in sorted(nd, key=lambda k: -coll[k])[:3]))
+    top = np.argsort(-coll)[:6]
+    print("largest collisional ionisation out of C I terms (share of all C I ionisation, departure coefficient b, "
+          "radiative decay): " + "; ".join(
+              f"{name(el.c_i, k)} {coll[k] / total:.1%} b = {n[0][k] / n[0].sum() / n_b[0][k]:.2g} "
+              f"{'none' if k in nd else 'yes'}" for k in top))
+    excited = [k for k in nd if k > 2]
+    print(f"collisional ionisation out of excited terms without radiative decay (not the ground 3P1, 3P2): "
+          f"{coll[excited].sum() / total:.1%}; out of the ground term 3P0-2: {coll[:3].sum() / total:.1%}")
+    print(f"they hold {n[0][excited].sum() / n[0].sum():.2%} of C I "
+          f"(Boltzmann share at {T:.0f} K: {n_b[0][excited].sum():.2%})")
     rec = N_e * (a_rr[0] + a_3b[0])
     print(f"C II -> C I: radiative {np.sum(N_e * a_rr[0]) / rec.sum():.1%}, three-body "
           f"{np.sum(N_e * a_3b[0]) / rec.sum():.1%}; dielectronic recombination and charge exchange absent")
@@ -389,6 +403,10 @@ def carbon():
     r1 = solve(N_e, conv_pi, conv_pl)[0]
     print(f"with converged photoionisation and Milne integrals instead of the n-point rule: C I/C II = "
           f"{r1[0].sum() / r1[1].sum():.2f}")
+    r3 = solve(N_e, conv_pi, R_planck)[0]
+    r4 = solve(N_e, R_pi, conv_pl)[0]
+    print(f"  converged photoionisation alone: {r3[0].sum() / r3[1].sum():.2f}; converged Milne alone: "
+          f"{r4[0].sum() / r4[1].sum():.2f}")
     r2 = solve(N_e, conv_pi, conv_pl, no_ones)[0]
     print(f"both: C I/C II = {r2[0].sum() / r2[1].sum():.2f}")
     for N in (1e10, 1e12, 1e14):
