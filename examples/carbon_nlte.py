@@ -19,6 +19,14 @@ At low density the Sun's light holds carbon far from LTE. The populations tend
 to LTE from N_e = 1e16 cm-3, where collisions take over: by 1e18 cm-3 every
 stage is within 3 per cent of its Saha fraction and every term within 4 per
 cent of its Boltzmann share, by 1e20 cm-3 both within 0.05 per cent.
+
+The low-density rows are not a prediction of the C I/C II ratio (4.7 at
+N_e = 1e8 cm-3). There 92 per cent of the C I ionisation is collisional, 91
+per cent out of excited terms that have no radiative decay in the built-in
+oscillator strengths; these terms fill through the collision strength 1 given
+to every pair without a table (with no collisions for those pairs the ratio
+would be 18.9), and dielectronic recombination is absent. `bench/limits.py`
+measures these figures.
 """
 import numpy as np
 
