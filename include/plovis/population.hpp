@@ -562,6 +562,33 @@ inline void factorise_without_subtraction(Matrix& A, const double excess) {
   }
 }
 
+// dst = lhs rhs, each entry the sum over the inner index in ascending order
+// of the rounded products. Eigen evaluates a product this small (below
+// EIGEN_GEMM_TO_COEFFBASED_THRESHOLD) coefficient by coefficient, the entries
+// of each column from the first aligned address of dst on in vectors, fused
+// into multiply-adds where the target has them, and the others one by one
+// without: where the heap put dst would then decide the rounding. Its blocked
+// kernels for larger products keep one order at any address. Without fused
+// multiply-adds both orders are this one, so that the result is Eigen's.
+template <typename Dst, typename Lhs, typename Rhs>
+void product_in_order(Dst& dst, const Lhs& lhs, const Rhs& rhs) {
+  const Index depth = rhs.rows();
+  if (depth + dst.rows() + dst.cols() >= EIGEN_GEMM_TO_COEFFBASED_THRESHOLD) {
+    dst.noalias() = lhs * rhs;
+    return;
+  }
+  if (depth == 0) {
+    dst.setZero();
+    return;
+  }
+  for (Index j = 0; j < dst.cols(); ++j)
+    for (Index i = 0; i < dst.rows(); ++i) {
+      double sum = lhs(i, 0) * rhs(0, j);
+      for (Index k = 1; k < depth; ++k) sum += lhs(i, k) * rhs(k, j);
+      dst(i, j) = sum;
+    }
+}
+
 // (I - Q dt)^-1 for a rate-equation matrix, given A = I - Q dt off the
 // diagonal; A is consumed and its storage becomes P. With A = L U from the
 // factorisation, P = U^-1 L^-1 is built from the last block of W terms
@@ -607,7 +634,7 @@ inline Matrix eliminate_without_subtraction(Matrix& A) {
       U11i.col(j).head(j).noalias() = -(U11i.topLeftCorner(j, j).triangularView<Eigen::Upper>() * D.col(j).head(j));
       U11i.col(j).head(j) *= d;
     }
-    D.noalias() = U11i * L11i;
+    product_in_order(D, U11i, L11i);  // the last rows may be a small block; the other products span a full one
     if (r == 0) continue;
     auto Mj = M.topLeftCorner(r, w);
     auto Muj = Mu.topLeftCorner(w, r);
