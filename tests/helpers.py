@@ -6,11 +6,12 @@ import pytest
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def user_doc(function):
-    """The docstring as registered, without the signature line pybind11 puts before it."""
-    doc = function.__doc__
-    first = doc.split("\n", 1)[0]
-    return doc[len(first) + 2:-1] if first.startswith(function.__name__ + "(") else doc
+def naming(*names):
+    """A `match` pattern for pytest.raises: the message names every one of `names`
+    as a word of its own ("T" is not found in "T_X", "E_K" not in "E_ZK")."""
+    import re
+
+    return "(?s)" + "".join(rf"(?=.*(?<!\w){re.escape(n)}(?!\w))" for n in names)
 
 
 def assert_docstrings_and_keywords(module, docs):

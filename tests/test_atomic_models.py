@@ -96,10 +96,13 @@ def test_wavefunction_is_normalised_and_zero_inside_the_cut_off():
     assert np.all(P[r < 0.24 * r_in] == 0.0) and P[np.searchsorted(r, 0.26 * r_in)] != 0.0
 
 
-@pytest.mark.parametrize("args", [(1.4, 1, 2.5, 2), (3.0, 2, 4.0, 0), (2.0, 1, 3.0, 1), (2.0, -1, 3.0, 0),
-                                  (math.nan, 0, 2.0, 1), (math.inf, 0, 2.0, 1), (1.6, 0, 2.1, 1, 0.0)])
-def test_invalid_input_raises(args):
-    with pytest.raises(ValueError):
+@pytest.mark.parametrize("args, message", [
+    ((1.4, 1, 2.5, 2), "finite n"), ((math.nan, 0, 2.0, 1), "finite n"), ((math.inf, 0, 2.0, 1), "finite n"),
+    ((3.0, 2, 4.0, 0), "changes l by one"), ((2.0, 1, 3.0, 1), "changes l by one"),
+    ((2.0, -1, 3.0, 0), "non-negative integer"), ((1.6, 0, 2.1, 1, 0.0), "zeta must be positive"),
+])
+def test_invalid_input_raises(args, message):
+    with pytest.raises(ValueError, match=message):
         am.coulomb_radial_integral(*args)
 
 

@@ -200,6 +200,24 @@ def chianti():
     return chianti_multiplets(folder, "chianti_c_2", imp.LEVEL_TO_K, c.E_K(), c.g_K())
 
 
+def test_topbase_blocks_are_levels_of_their_terms():
+    """Each TOPbase block the importer gives a term belongs to a level (named in the
+    macro-atom levels file) of the term's spin and orbital momentum, 2S+1 and L."""
+    import re
+
+    from tools.import_c_ii import BLOCK_TO_K
+
+    symbols = {}
+    with open(os.path.join(source_dir("c_ii"), "macro_c_2_levels.dat")) as fh:
+        for p in (line.split() for line in fh):
+            if p and p[0] == "LevMacro":
+                symbols[int(p[3])] = re.fullmatch(r"(\d[SPDFGHIK])[\d.]+", p[8].rsplit("_", 1)[1]).group(1)
+    names = list(c.STRUCTURE.__members__)
+    for block, ks in BLOCK_TO_K.items():
+        for k in ks:
+            assert re.fullmatch(r"(\d[SPDFGHIK])o?\d*", names[k].rsplit("_", 1)[1]).group(1) == symbols[block], (block, k)
+
+
 def test_published_oscillator_strengths_take_precedence(chianti):
     assert_published_take_precedence(c.f_KK(), chianti, F_LISTED)
 

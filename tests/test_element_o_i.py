@@ -114,6 +114,25 @@ def test_collision_strength_rows(pair, row):
     assert o_i.f_vs_T_KK()[pair[0]][pair[1]][1].tolist() == row
 
 
+def test_barklem_states_are_the_terms_of_their_designation():
+    """The importer's map of Barklem's 19 target states onto terms: each onto the
+    term of its LS designation, at its energy (Barklem's own, to 3 decimals, within
+    0.02 eV), 2p3(2Do)3s 1Do, which is no term of the list, onto none."""
+    from tools.import_o_i import BARKLEM_TO_K
+
+    names, E = list(o_i.STRUCTURE.__members__), o_i.E_K()
+    with open(os.path.join(source_dir("o_i"), "barklem_OI_target.txt")) as fh:
+        states = [p for p in (line.split() for line in fh) if len(p) == 4 and p[0].isdigit()]
+    assert [int(p[0]) for p in states] == list(range(1, 20))
+    assert sorted(BARKLEM_TO_K.values()) == UPS_TERMS
+    for number, designation, energy, _ in states:
+        k = BARKLEM_TO_K.get(int(number))
+        if k is None:
+            assert designation == "1Do" and not any(n.endswith("_2Do_3s_1Do") for n in names)
+        else:
+            assert names[k].endswith("_" + designation) and E[k] == pytest.approx(float(energy), abs=0.02), number
+
+
 def test_collision_strengths_give_back_barklem_rates():
     """8.629e-6 Upsilon / (g_i sqrt T) exp(-dE/kT) is the published rate coefficient."""
     lines = open(BARKLEM).read().split("\n")

@@ -250,7 +250,7 @@ def test_every_call_returns_new_objects(ion):
     tables[0].clear()
     again = module.f_vs_T_KK()
     assert len(again) == len(tables) - 1 and len(again[0]) == len(again)
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="read-only"):
         module.E_K()[0] = 1.0  # read-only: change a copy instead
     copy = np.array(module.E_K())
     copy[0] = 1.0

@@ -14,10 +14,7 @@ IONS = (el.fe_i, el.fe_ii, el.fe_iii)
 
 
 def built_in_spectrum():
-    sun = getattr(plovis.spectrum, "sun_harnel", None)
-    if sun is None or not hasattr(sun, "F_lambda_vs_lambda"):
-        pytest.skip("the built-in spectra are not registered yet")
-    return np.asarray(sun.F_lambda_vs_lambda())
+    return np.asarray(plovis.spectrum.sun_harnel.F_lambda_vs_lambda())
 
 
 def full_cross_sections(ion):

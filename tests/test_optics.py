@@ -5,7 +5,7 @@ from scipy import constants as sc
 from scipy.integrate import trapezoid
 
 import plovis
-from helpers import assert_docstrings_and_keywords
+from helpers import assert_docstrings_and_keywords, naming
 
 ac = plovis.optics.absorption_coefficient
 dw = plovis.optics.doppler_line_width
@@ -106,15 +106,15 @@ def test_optical_depth_against_scipy():
 
 
 @pytest.mark.parametrize(
-    "call",
+    "call, names",
     [
-        lambda: od.tau(np.zeros(3), np.zeros(2)),
-        lambda: od.tau(np.zeros(2), np.zeros(3)),
-        lambda: od.tau_E(np.zeros(3), np.zeros((2, 4))),
+        (lambda: od.tau(np.zeros(3), np.zeros(2)), ["x_X", "alpha_nu_X"]),
+        (lambda: od.tau(np.zeros(2), np.zeros(3)), ["x_X", "alpha_nu_X"]),
+        (lambda: od.tau_E(np.zeros(3), np.zeros((2, 4))), ["alpha_nu_XE", "x_X"]),
     ],
 )
-def test_optical_depth_size_errors(call):
-    with pytest.raises(ValueError):
+def test_optical_depth_size_errors(call, names):
+    with pytest.raises(ValueError, match=naming(*names)):
         call()
 
 

@@ -5,7 +5,7 @@ from numpy.testing import assert_allclose, assert_array_equal
 from scipy import constants as sc
 
 import plovis
-from helpers import assert_docstrings_and_keywords, assert_per_point_arrays, assert_physical_step, connected_sets
+from helpers import assert_docstrings_and_keywords, assert_per_point_arrays, assert_physical_step, connected_sets, naming
 
 bd = plovis.population.boltzmann_distribution
 se = plovis.population.saha_ionization_equation
@@ -50,15 +50,15 @@ def test_boltzmann_per_ion_and_per_point_forms():
 
 
 @pytest.mark.parametrize(
-    "call",
+    "call, names",
     [
-        lambda: bd.n_K(1e4, np.ones(2), np.zeros(3)),
-        lambda: bd.n_ZK(1e4, [np.ones(1)], [np.zeros(1), np.zeros(1)]),
-        lambda: bd.n_XZK(np.ones(2), [np.ones(1), np.ones(1)], [np.zeros(1)]),
+        (lambda: bd.n_K(1e4, np.ones(2), np.zeros(3)), ["g_K", "E_K"]),
+        (lambda: bd.n_ZK(1e4, [np.ones(1)], [np.zeros(1), np.zeros(1)]), ["g_ZK", "E_ZK"]),
+        (lambda: bd.n_XZK(np.ones(2), [np.ones(1), np.ones(1)], [np.zeros(1)]), ["g_ZK", "E_ZK"]),
     ],
 )
-def test_boltzmann_size_errors(call):
-    with pytest.raises(ValueError):
+def test_boltzmann_size_errors(call, names):
+    with pytest.raises(ValueError, match=naming(*names)):
         call()
 
 
@@ -253,23 +253,25 @@ def test_saha_per_point_arrays_are_those_of_each_point():
 
 
 @pytest.mark.parametrize(
-    "call",
+    "call, names",
     [
-        lambda: se.n_ZK([np.ones(1)], 1e4, 1e10, C_I, C_G, C_E),
-        lambda: se.n_XZK([bd.n_ZK(1e4, C_G, C_E)] * 2, np.ones(2) * 1e4, np.ones(1), C_I, C_G, C_E),
-        lambda: se.n_XZK([bd.n_ZK(1e4, C_G, C_E)], np.ones(2) * 1e4, np.ones(2), C_I, C_G, C_E),
-        lambda: se.N_Z(1e4, 1e10, C_I, C_G[:2], C_E[:2]),
-        lambda: se.Sigma_Z(1e4, C_G, C_E[:2]),
-        lambda: se.Sigma_Z(1e4, [np.ones(2)], [np.zeros(1)]),
-        lambda: se.Sigma_Z(1e4, C_G[:2], C_E),  # more energy lists than weight lists
-        lambda: se.Sigma_Z(1e4, [np.ones(1)], [np.zeros(2)]),
-        lambda: se.Phi_Z(1e4, C_I[:2], C_G, C_E),  # more ions than ionisation energies
-        lambda: se.Phi_Z(1e4, C_I[:1], [], []),  # one ionisation energy, no ion
-        lambda: se.Pi_Z(1e4, 1e10, C_I, C_G, [np.zeros(1), np.zeros(1), np.zeros(2)]),
+        (lambda: se.n_ZK([np.ones(1)], 1e4, 1e10, C_I, C_G, C_E), ["n_ZK", "I_Z"]),
+        (lambda: se.n_XZK([bd.n_ZK(1e4, C_G, C_E)] * 2, np.ones(2) * 1e4, np.ones(1), C_I, C_G, C_E),
+         ["N_e_X", "T_X"]),
+        (lambda: se.n_XZK([bd.n_ZK(1e4, C_G, C_E)], np.ones(2) * 1e4, np.ones(2), C_I, C_G, C_E),
+         ["n_XZK", "T_X"]),
+        (lambda: se.N_Z(1e4, 1e10, C_I, C_G[:2], C_E[:2]), ["g_ZK", "I_Z"]),
+        (lambda: se.Sigma_Z(1e4, C_G, C_E[:2]), ["g_ZK", "E_ZK"]),
+        (lambda: se.Sigma_Z(1e4, [np.ones(2)], [np.zeros(1)]), ["g_ZK", "E_ZK", "ion 0"]),
+        (lambda: se.Sigma_Z(1e4, C_G[:2], C_E), ["g_ZK", "E_ZK"]),  # more energy lists than weight lists
+        (lambda: se.Sigma_Z(1e4, [np.ones(1)], [np.zeros(2)]), ["g_ZK", "E_ZK", "ion 0"]),
+        (lambda: se.Phi_Z(1e4, C_I[:2], C_G, C_E), ["g_ZK", "I_Z"]),  # more ions than ionisation energies
+        (lambda: se.Phi_Z(1e4, C_I[:1], [], []), ["g_ZK", "I_Z"]),  # one ionisation energy, no ion
+        (lambda: se.Pi_Z(1e4, 1e10, C_I, C_G, [np.zeros(1), np.zeros(1), np.zeros(2)]), ["g_ZK", "E_ZK", "ion 2"]),
     ],
 )
-def test_saha_size_errors(call):
-    with pytest.raises(ValueError):
+def test_saha_size_errors(call, names):
+    with pytest.raises(ValueError, match=naming(*names)):
         call()
 
 
@@ -618,38 +620,43 @@ def _ok():
 
 
 @pytest.mark.parametrize(
-    "mutate",
+    "mutate, names",
     [
-        lambda n, a, b, c, d: (n, a, b[:2], c, d),  # unequal list lengths
-        lambda n, a, b, c, d: (n, a, b, c[:2], d),
-        lambda n, a, b, c, d: (n, a, b, c, d[:1]),
-        lambda n, a, b, c, d: (n, [np.zeros((3, 2))] + a[1:], b, c, d),  # not square
-        lambda n, a, b, c, d: (n, a, [np.zeros((2, 2))] + b[1:], c, d),  # R_ji size differs from R_ij
-        lambda n, a, b, c, d: (n, a, b, [np.ones(2)] + c[1:], d),  # ionisation of the wrong length
-        lambda n, a, b, c, d: (n, a, b, c, [np.ones(4)] + d[1:]),  # recombination of the wrong length
-        lambda n, a, b, c, d: ([np.ones(2)] + n[1:], a, b, c, d),  # populations do not fit the terms
-        lambda n, a, b, c, d: (n[:2], a, b, c, d),
-        lambda n, a, b, c, d: (n[:1] + [np.ones(0)], a[:1] + [np.zeros((0, 0))], b[:1] + [np.zeros((0, 0))],
-                               c[:2], d[:2]),  # ionisation into an ion without terms
+        (lambda n, a, b, c, d: (n, a, b[:2], c, d), ["R_ji_ZKK", "R_ij_ZKK"]),  # unequal list lengths
+        (lambda n, a, b, c, d: (n, a, b, c[:2], d), ["R_ik_ZK", "R_ij_ZKK"]),
+        (lambda n, a, b, c, d: (n, a, b, c, d[:1]), ["R_ki_ZK", "R_ij_ZKK"]),
+        (lambda n, a, b, c, d: (n, [np.zeros((3, 2))] + a[1:], b, c, d), ["R_ij_ZKK", "ion 0"]),  # not square
+        # R_ji size differs from R_ij
+        (lambda n, a, b, c, d: (n, a, [np.zeros((2, 2))] + b[1:], c, d), ["R_ji_ZKK", "ion 0"]),
+        # ionisation of the wrong length
+        (lambda n, a, b, c, d: (n, a, b, [np.ones(2)] + c[1:], d), ["R_ik_ZK", "ion 0"]),
+        # recombination of the wrong length
+        (lambda n, a, b, c, d: (n, a, b, c, [np.ones(4)] + d[1:]), ["R_ki_ZK", "ion 0"]),
+        # populations do not fit the terms
+        (lambda n, a, b, c, d: ([np.ones(2)] + n[1:], a, b, c, d), ["n_ZK", "ion 0"]),
+        (lambda n, a, b, c, d: (n[:2], a, b, c, d), ["n_ZK", "R_ij_ZKK"]),
+        # ionisation into an ion without terms (the message names the ions, not an argument)
+        (lambda n, a, b, c, d: (n[:1] + [np.ones(0)], a[:1] + [np.zeros((0, 0))], b[:1] + [np.zeros((0, 0))],
+                                c[:2], d[:2]), ["ion 1", "no terms", "ion 0"]),
     ],
 )
-def test_step_size_errors(mutate):
-    with pytest.raises(ValueError):
+def test_step_size_errors(mutate, names):
+    with pytest.raises(ValueError, match=naming(*names)):
         be.n_t_plus_Delta_t_ZK(*mutate(*_ok()), 1.0)
 
 
 def test_operator_and_per_point_size_errors():
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match=naming("S_KK")):
         be.Q_KK(np.zeros((2, 3)))
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match=naming("Q_KK")):
         be.P_KK(np.zeros((3, 2)), 1.0)
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match=naming("p_K", "P_KK")):
         be.p_t_plus_Delta_t_K(np.ones(3), np.eye(2))
     n, a, b, c, d = _ok()
-    for i in range(5):
+    for i, name in enumerate(["n_t_XZK", "R_ij_XZKK", "R_ji_XZKK", "R_ik_XZK", "R_ki_XZK"]):
         args = [[n], [a], [b], [c], [d]]
         args[i] = []
-        with pytest.raises(ValueError):
+        with pytest.raises(ValueError, match=naming(name, "x_X")):
             be.n_t_plus_Delta_t_XZK(np.zeros(1), *args, 1.0)
 
 

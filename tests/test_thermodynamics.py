@@ -3,7 +3,7 @@ import pytest
 from numpy.testing import assert_allclose, assert_array_equal
 
 import plovis
-from helpers import assert_docstrings_and_keywords
+from helpers import assert_docstrings_and_keywords, naming
 
 cf = plovis.thermodynamics.cooling_function
 cra = plovis.thermodynamics.cooling_rate_approximation
@@ -91,32 +91,37 @@ def test_empty_forms():
 
 
 @pytest.mark.parametrize(
-    "call",
+    "call, names",
     [
-        lambda: cr.L(np.ones(2), np.ones((2, 3)), np.zeros(2)),
-        lambda: hr.H(np.ones(3), np.ones((2, 2)), np.zeros(3)),
-        lambda: cf.Lambda(np.ones(2), np.ones((2, 2)), np.zeros(3)),
-        lambda: cr.L_X(np.zeros(2), [np.ones(2)], [np.ones((2, 2))] * 2, np.zeros(2)),
-        lambda: hr.H_X(np.zeros(2), [np.ones(2)] * 2, [np.ones((2, 2))], np.zeros(2)),
-        lambda: cr.L_ZX(np.zeros(1), [[np.ones(2)]], [[np.ones((2, 2))]], [np.zeros(2), np.zeros(1)]),
-        lambda: hr.H_ZX(np.zeros(2), [[np.ones(2)]], [[np.ones((2, 2))]], [np.zeros(2)]),
+        (lambda: cr.L(np.ones(2), np.ones((2, 3)), np.zeros(2)), ["R_KK"]),
+        (lambda: hr.H(np.ones(3), np.ones((2, 2)), np.zeros(3)), ["R_KK"]),
+        (lambda: cf.Lambda(np.ones(2), np.ones((2, 2)), np.zeros(3)), ["E_K", "n_K"]),
+        (lambda: cr.L_X(np.zeros(2), [np.ones(2)], [np.ones((2, 2))] * 2, np.zeros(2)), ["n_XK", "x_X"]),
+        (lambda: hr.H_X(np.zeros(2), [np.ones(2)] * 2, [np.ones((2, 2))], np.zeros(2)), ["R_XKK", "x_X"]),
+        (lambda: cr.L_ZX(np.zeros(1), [[np.ones(2)]], [[np.ones((2, 2))]], [np.zeros(2), np.zeros(1)]),
+         ["n_XZK", "E_ZK", "point 0"]),
+        (lambda: hr.H_ZX(np.zeros(2), [[np.ones(2)]], [[np.ones((2, 2))]], [np.zeros(2)]), ["n_XZK", "x_X"]),
         # a misfit deep inside the lists: last point, last ion
-        lambda: cf.Lambda_X(np.zeros(3), [np.ones(2)] * 3, [np.ones((2, 2))] * 2 + [np.ones((2, 1))], np.zeros(2)),
-        lambda: cf.Lambda_X(np.zeros(3), [np.ones(2)] * 2 + [np.ones(3)], [np.ones((2, 2))] * 3, np.zeros(2)),
-        lambda: cf.Lambda_ZX(np.zeros(2), [[np.ones(2), np.ones(1)]] * 2,
-                             [[np.ones((2, 2)), np.ones((1, 1))], [np.ones((2, 2)), np.ones((2, 2))]],
-                             [np.zeros(2), np.zeros(1)]),
-        lambda: cf.Lambda_ZX(np.zeros(2), [[np.ones(2), np.ones(1)], [np.ones(2), np.ones(2)]],
-                             [[np.ones((2, 2)), np.ones((1, 1))]] * 2, [np.zeros(2), np.zeros(1)]),
-        lambda: cf.Lambda_ZX(np.zeros(2), [[np.ones(2), np.ones(1)], [np.ones(2)]],
-                             [[np.ones((2, 2)), np.ones((1, 1))]] * 2, [np.zeros(2), np.zeros(1)]),
-        lambda: cra.L_X(np.ones((1, 3)), np.ones(2), np.ones(2), np.ones(2)),
-        lambda: cra.L_X(np.ones((2, 3)), np.ones(2), np.ones(3), np.ones(2)),
-        lambda: cra.L_X(np.ones((2, 3)), np.ones(2), np.ones(2), np.ones(1)),
+        (lambda: cf.Lambda_X(np.zeros(3), [np.ones(2)] * 3, [np.ones((2, 2))] * 2 + [np.ones((2, 1))], np.zeros(2)),
+         ["R_XKK", "point 2"]),
+        (lambda: cf.Lambda_X(np.zeros(3), [np.ones(2)] * 2 + [np.ones(3)], [np.ones((2, 2))] * 3, np.zeros(2)),
+         ["E_K", "n_XK", "point 2"]),
+        (lambda: cf.Lambda_ZX(np.zeros(2), [[np.ones(2), np.ones(1)]] * 2,
+                              [[np.ones((2, 2)), np.ones((1, 1))], [np.ones((2, 2)), np.ones((2, 2))]],
+                              [np.zeros(2), np.zeros(1)]), ["R_XZKK", "point 1", "ion 1"]),
+        (lambda: cf.Lambda_ZX(np.zeros(2), [[np.ones(2), np.ones(1)], [np.ones(2), np.ones(2)]],
+                              [[np.ones((2, 2)), np.ones((1, 1))]] * 2, [np.zeros(2), np.zeros(1)]),
+         ["E_ZK", "n_XZK", "point 1", "ion 1"]),
+        (lambda: cf.Lambda_ZX(np.zeros(2), [[np.ones(2), np.ones(1)], [np.ones(2)]],
+                              [[np.ones((2, 2)), np.ones((1, 1))]] * 2, [np.zeros(2), np.zeros(1)]),
+         ["n_XZK", "E_ZK", "point 1"]),
+        (lambda: cra.L_X(np.ones((1, 3)), np.ones(2), np.ones(2), np.ones(2)), ["Lambda_vs_T"]),
+        (lambda: cra.L_X(np.ones((2, 3)), np.ones(2), np.ones(3), np.ones(2)), ["N_e_X", "T_X"]),
+        (lambda: cra.L_X(np.ones((2, 3)), np.ones(2), np.ones(2), np.ones(1)), ["N_A_X", "T_X"]),
     ],
 )
-def test_size_errors(call):
-    with pytest.raises(ValueError):
+def test_size_errors(call, names):
+    with pytest.raises(ValueError, match=naming(*names)):
         call()
 
 

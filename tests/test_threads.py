@@ -1,5 +1,6 @@
 """Calls release the GIL while they compute: threads give the results of one
 thread, bit for bit, and other Python threads run during a long call."""
+import itertools
 import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -55,45 +56,88 @@ def test_threads_give_bit_identical_results():
 
 def long_calls():
     """Calls of a few tens of milliseconds: the step, and per-point functions whose
-    results are allocated with the GIL held and filled without it; each with the
-    longest pause of the main thread allowed, as a share of the call."""
+    results are allocated with the GIL held and filled without it."""
     args = iron_step_args(np.random.default_rng(4), 24)
-    yield "step", lambda: be.n_t_plus_Delta_t_XZK(*args, 1e3), 0.5
+    yield "step", lambda: be.n_t_plus_Delta_t_XZK(*args, 1e3)
     g_ZK, E_ZK = [ion.g_K() for ion in IRON], [ion.E_K() for ion in IRON]
     T_X = np.geomspace(2e3, 3e4, 10000)
     n_XZK = plovis.population.boltzmann_distribution.n_XZK(T_X, g_ZK, E_ZK)
     I_Z = np.array([ion.I() for ion in IRON])
     # Little work per value: converting the arguments and allocating the
     # results, with the GIL held, take about a third of the call.
-    yield "saha", lambda: plovis.population.saha_ionization_equation.n_XZK(n_XZK, T_X, T_X, I_Z, g_ZK, E_ZK), 0.75
+    yield "saha", lambda: plovis.population.saha_ionization_equation.n_XZK(n_XZK, T_X, T_X, I_Z, g_ZK, E_ZK)
     c_i = plovis.element.c_i
     A = [plovis.transition.spontaneous_emission.R_KK(c_i.f_KK(), c_i.g_K(), c_i.E_K())]
     F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()
     yield "photoexcitation", lambda: plovis.transition.photoexcitation_lorentz.R_XZKK(
-        np.zeros(100), [c_i.g_K()], [c_i.E_K()], A, F, np.zeros(100)), 0.5
+        np.zeros(100), [c_i.g_K()], [c_i.E_K()], A, F, np.zeros(100))
 
 
-@pytest.mark.parametrize("k", range(3))
-def test_other_threads_run_during_a_long_call(k):
-    # With the GIL held the main thread could not run at all during the call;
-    # released, its longest pause is the conversion of the arguments and the
-    # allocation of the results, with a margin for a loaded host.
-    name, call, share = list(long_calls())[k]
+def longest_pause(work):
+    """The main thread's longest pause while another thread runs work(): the main
+    thread reads the clock as fast as it can, which it cannot while the other
+    thread holds the GIL."""
     span = {}
 
-    def long_call():
+    def run():
         span["start"] = time.perf_counter()
-        call()
+        work()
         span["end"] = time.perf_counter()
 
-    worker = threading.Thread(target=long_call)
+    worker = threading.Thread(target=run)
     stamps = []
     worker.start()
     while worker.is_alive():
         stamps.append(time.perf_counter())
     worker.join()
     inside = [t for t in stamps if span["start"] <= t <= span["end"]]
-    assert inside, "the main thread did not run during the call"
     edges = [span["start"]] + inside + [span["end"]]
-    longest_pause = max(b - a for a, b in zip(edges, edges[1:]))
-    assert longest_pause < share * (span["end"] - span["start"])
+    return max(b - a for a, b in zip(edges, edges[1:]))
+
+
+def pauses(work, attempts=10):
+    """(pause, released, held) for each attempt on a host quiet enough to tell the
+    two calibrations apart: `pause`, the main thread's longest pause while another
+    thread runs work(); `released`, that pause while the other thread sleeps as
+    long as work() takes (C work that releases the GIL at once), the host's own
+    pause now; `held`, work()'s length alone, the pause a GIL held throughout
+    work() would give (a loaded host slows work down, it does not speed it up)."""
+    held = min(timed(work) for _ in range(3))
+    for _ in range(attempts):
+        released = longest_pause(lambda: time.sleep(held))
+        if released < held / 4:
+            yield longest_pause(work), released, held
+
+
+def timed(work):
+    start = time.perf_counter()
+    work()
+    return time.perf_counter() - start
+
+
+def nearer_released(pause, released, held):
+    return pause - released < held - pause
+
+
+@pytest.mark.parametrize("name", ["step", "saha", "photoexcitation"])
+def test_other_threads_run_during_a_long_call(name):
+    # Released, the main thread's longest pause is the conversion of the arguments
+    # or the allocation of the results, plus the host's own pause; held, it is the
+    # whole call. Held, no attempt comes nearer the released calibration; a host
+    # busy in one attempt is outlasted by the next.
+    call = dict(long_calls())[name]
+    seen = []
+    for measured in pauses(call):
+        if nearer_released(*measured):
+            return
+        seen.append(measured)
+    pytest.fail(f"{name}: the main thread's longest pause, against the released and held calibrations (s): {seen}")
+
+
+def test_a_call_that_holds_the_gil_is_told_apart():
+    # Sorting Python integers holds the GIL throughout (no bytecode runs in it):
+    # every attempt must find the main thread paused for about the whole call.
+    values = np.random.default_rng(5).permutation(300_000).tolist()
+    measured = list(itertools.islice(pauses(lambda: sorted(values)), 3))
+    assert len(measured) == 3, "the host's own pauses hid the calibrations in most attempts"
+    assert not any(nearer_released(*m) for m in measured), measured

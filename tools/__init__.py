@@ -15,10 +15,12 @@ Layout, by role:
 - `atomic_models`: the published atomic models that fill what no source gives;
   `model_rules`: how the importers apply them (Coulomb approximation or a
   bounded Kramers value, the weak-pair rule); `burgess_tully`: the one
-  descaler of Burgess & Tully scaled collision strengths; `terms`: term
+  descaler of Burgess & Tully scaled collision strengths; `levels`: term
   labels and energies.
-- `tables`: reading and writing the tab-separated tables; `numbers`: the text
+- `tables`: reading and writing the tab-separated tables; `literals`: the text
   of numbers in them.
 - `import_<ion>`, `import_cooling`, `import_spectra`: one thin importer each;
-  `gen_data` and `gendata`: the header generator.
+  `model_spectra`: the model spectra that `import_spectra` writes beside the
+  published ones, `irradiance`: the band energies, cells and grids both use.
+- `gen_data` and `gendata`: the header generator.
 """

@@ -276,12 +276,9 @@ def read_topbase(src, terms):
     the weight-averaged tables of its levels (each held at its end values
     outside its own range, interpolated log-log)."""
     blocks = topbase.by_level(topbase.read_topbase(os.path.join(src, "topbase_n_1_phot.dat")))
-    g_lev, cfg = {}, {}
-    for l in open(os.path.join(src, "macro_n_1_levels.dat")):
-        c = l.split()
-        if c and c[0] == "LevMacro":
-            g_lev[int(c[3])] = float(c[6])
-            cfg[int(c[3])] = c[8]
+    levels = topbase.read_levels(os.path.join(src, "macro_n_1_levels.dat"))
+    g_lev = {lv.level: lv.g for lv in levels}
+    cfg = {lv.level: lv.config for lv in levels}
     out = {}
     for k in range(18):
         levs = [lv for lv, t in enumerate(LEVEL_TERM, 1) if t == k]

@@ -1,10 +1,13 @@
 """Opacity Project (TOPbase) photoionisation cross sections in the macro-atom
 form of the radiative-transfer code Python: per lower level a header line
 'PhotMacS Z ion level upper E_threshold npoints', then 'PhotMac E sigma' lines
-(photon energy in eV, cross section in cm2)."""
+(photon energy in eV, cross section in cm2); and the levels file of the same
+data set that names those levels, one line
+'LevMacro Z ion lvl ion_pot ex g rad_rate config islp ilv' each."""
 from collections import namedtuple
 
 Block = namedtuple("Block", "level threshold points")
+Level = namedtuple("Level", "level g config")
 
 
 def read_topbase(path):
@@ -20,6 +23,18 @@ def read_topbase(path):
             elif p[0] == "PhotMac":
                 blocks[-1].points.append((float(p[1]), float(p[2]), p[1]))
     return blocks
+
+
+def read_levels(path):
+    """The 'LevMacro' lines in file order: level index, weight g and the
+    configuration and term text (e.g. '2s2.2p2(3P)3s_4P0.5')."""
+    levels = []
+    with open(path) as fh:
+        for line in fh:
+            p = line.split()
+            if p and p[0] == "LevMacro":
+                levels.append(Level(int(p[3]), float(p[6]), p[8]))
+    return levels
 
 
 def by_level(blocks):
