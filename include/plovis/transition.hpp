@@ -11,7 +11,9 @@
 // std::invalid_argument before any work if one is too small, or if a
 // temperature is not positive and finite or an electron density not
 // non-negative and finite; the photoionisation functions also refuse
-// cross-section tables whose frequencies step down. The
+// cross-section tables whose frequencies step down and optical depths that are
+// negative or not finite, and the recombination temperatures below the range
+// of the ionisation balance (population.hpp). The
 // larger forms transform their tables (logarithms of collision strengths, cross
 // sections and spectra) once per call and evaluate every point, ion and pair
 // from them; the values are those of the single-pair and single-term forms, bit
