@@ -92,6 +92,48 @@ CASES = {
         LAMBDA, np.array([INF]), np.array([1.0]), np.array([1.0])), "T_X"),
     "cooling N_e_X < 0": (lambda: plovis.thermodynamics.cooling_rate_approximation.L_X(
         LAMBDA, np.array([1e4]), np.array([-1.0]), np.array([1.0])), "N_e_X"),
+    # Temperatures at which k_B T and the electron's thermal wavelength leave the
+    # normal doubles: the ionisation balance and the recombination refuse them.
+    "Saha T subnormal": (lambda: se.N_Z(5e-324, 1e10, I_Z, G_ZK, E_ZK), "T"),
+    "Saha T far below 1 K": (lambda: se.Phi_Z(1e-300, I_Z, G_ZK, E_ZK), "T"),
+    "Saha Pi at a subnormal T": (lambda: se.Pi_Z(1e-310, 1e10, I_Z, G_ZK, E_ZK), "T"),
+    "Saha T_X subnormal": (lambda: se.n_XZK([N_ZK] * 2, np.array([1e4, 1e-320]), np.ones(2), I_Z, G_ZK, E_ZK), "T_X"),
+    "radiative recombination T subnormal": (lambda: tr.radiative_recombination.R_ZK(R_IK, 5e-324, I_Z, G_ZK, E_ZK),
+                                            "T"),
+    "three-body recombination T_X far below 1 K": (lambda: tr.three_body_recombination.R_XZK(
+        [R_IK], np.array([1e-305]), I_Z, G_ZK, E_ZK), "T_X"),
+    # A Q whose product with the step overflows, and a singular I - Q dt.
+    "P of a general Q, Q dt beyond the doubles": (lambda: be.P_KK(np.array([[1.0, 1e300], [0.0, 1.0]]), 1e10),
+                                                  "Q_KK"),
+    "P of a general Q, I - Q dt singular": (lambda: be.P_KK(np.eye(2), 1.0), "Q_KK"),
+    # Negative start populations (-0.0 is a population of 0 and taken).
+    "population negative": (step(n=replaced(N_ZK, 0, -0.5, 1)), "n_ZK"),
+    "per point population negative": (lambda: be.n_t_plus_Delta_t_XZK(
+        np.zeros(2), [N_ZK, replaced(N_ZK, 1, -1e-300, 0)], [R_IJ] * 2, [R_JI] * 2, [R_IK] * 2, [R_KI] * 2, 1.0),
+        "n_ZK"),
+    # An ion after one with terms has none: no partition function for the ratio.
+    "Saha Phi, last ion without terms": (lambda: se.Phi_Z(1e4, I_Z, [G_ZK[0], EMPTY], [E_ZK[0], EMPTY]), "g_ZK"),
+    "Saha N_Z, middle ion without terms": (lambda: se.N_Z(
+        1e4, 1e10, np.array([13.6, 10.0, 0.0]), [G_ZK[0], EMPTY, G_ZK[1]], [E_ZK[0], EMPTY, E_ZK[1]]), "g_ZK"),
+    "Saha Sigma_Pi, ion without terms": (lambda: se.Sigma_Pi(1e4, 1e10, I_Z, [G_ZK[0], EMPTY], [E_ZK[0], EMPTY]),
+                                         "g_ZK"),
+    "Saha n_XZK, ion without terms": (lambda: se.n_XZK(
+        [[N_ZK[0], EMPTY]], np.array([1e4]), np.array([1e10]), I_Z, [G_ZK[0], EMPTY], [E_ZK[0], EMPTY]), "g_ZK"),
+    # Widths, damping and optical depths outside their range.
+    "normal sigma = 0": (lambda: plovis.math.normal_distribution.P_X(np.zeros(2), 0.0, 0.0), "sigma"),
+    "normal sigma < 0": (lambda: plovis.math.normal_distribution.P_X(np.zeros(2), 0.0, -1.0), "sigma"),
+    "normal sigma NaN": (lambda: plovis.math.normal_distribution.P_X(np.zeros(2), 0.0, NAN), "sigma"),
+    "Cauchy-Lorentz gamma = 0": (lambda: plovis.math.cauchy_lorentz_distribution.P_X(np.zeros(2), 0.0, 0.0), "gamma"),
+    "Cauchy-Lorentz gamma < 0": (lambda: plovis.math.cauchy_lorentz_distribution.P_X(np.zeros(2), 0.0, -0.5),
+                                 "gamma"),
+    "Voigt a < 0": (lambda: plovis.math.voigt_function.H_X(np.array([-1.0, 0.0, 1.0]), -0.1, 11), "a"),
+    "Voigt a NaN": (lambda: plovis.math.voigt_function.H_X(np.array([0.0]), NAN, 11), "a"),
+    "Tasitsiomi Voigt a < 0": (lambda: plovis.math.voigt_function_tasitsiomi.H_X(np.array([0.5]), -1e-3), "a"),
+    "photoionisation tau < 0": (lambda: tr.photoionization.R_ik(TABLE * [[1e15], [1e-18]], LAMBDA, -1.0), "tau"),
+    "photoionisation tau NaN": (lambda: tr.photoionization.R_K([TABLE], LAMBDA, NAN), "tau"),
+    "photoionisation tau inf": (lambda: tr.photoionization.R_ZK([[TABLE], []], LAMBDA, INF), "tau"),
+    "photoionisation tau_X -inf": (lambda: tr.photoionization.R_XZK(
+        np.zeros(2), [[TABLE], []], LAMBDA, np.array([0.0, -INF])), "tau_X"),
 }
 
 

@@ -395,11 +395,11 @@ def test_photoionization_larger_forms(spectrum):
 
 def test_photoionization_points_share_the_integrals(spectrum):
     # Each point's rates are those of R_K at its optical depth, bit for bit;
-    # a term without a range has no rate even where exp(-tau) is infinite or NaN.
+    # a term without a range has no rate, also where exp(-tau) underflows.
     pi = T_.photoionization
     s1, s2 = edge_table(2.7e15, 300), edge_table(5e15, 120)
     sigma_K = [s1, EMPTY, table([1e18, 2e18], [1e-18, 1e-19]), s2]
-    tau_X = np.array([3.0, -np.inf, np.nan, -1.0])
+    tau_X = np.array([3.0, 0.0, 800.0, 0.5])
     with np.errstate(all="ignore"):
         R_XZK = pi.R_XZK(np.zeros(4), [sigma_K, []], spectrum, tau_X)
         for x, tau in enumerate(tau_X):

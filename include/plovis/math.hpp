@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -642,8 +643,22 @@ inline double F(const Vector& y_X, const Vector& x_X) {
 }
 }  // namespace trapezoid
 
+namespace detail {
+// A width of a distribution: positive (NaN is refused as well).
+inline void width(const char* name, const double w, const char* what) {
+  if (!(w > 0.0)) check::fail(std::string(name) + " is " + check::number(w) + "; " + what + " must be positive");
+}
+
+// The damping parameter of the Voigt functions: non-negative (a = 0 is the Doppler profile).
+inline void damping(const double a) {
+  if (!(a >= 0.0))
+    check::fail("a is " + check::number(a) + "; the damping parameter of the Voigt function must be non-negative");
+}
+}  // namespace detail
+
 namespace cauchy_lorentz_distribution {
 inline Vector P_X(const Vector& x_X, const double& x_0, const double& gamma) {
+  detail::width("gamma", gamma, "the scale parameter of the Cauchy-Lorentz distribution");
   Vector r(x_X.size());
   for (Index k = 0; k < x_X.size(); ++k)
     r[k] = 0.3183098861837907 * (gamma / (std::pow(x_X[k] - x_0, 2) + std::pow(gamma, 2)));
@@ -666,6 +681,7 @@ inline Vector P_v_X(const Vector& v_X, const Vector& T_X, const double& m) {
 
 namespace normal_distribution {
 inline Vector P_X(const Vector& x_X, const double& x_0, const double& sigma) {
+  detail::width("sigma", sigma, "the standard deviation of the normal distribution");
   const double c = 1.0 / (sigma * 2.506628274631001);
   Vector r(x_X.size());
   for (Index k = 0; k < x_X.size(); ++k) r[k] = c * std::exp(-0.5 * std::pow((x_X[k] - x_0) / sigma, 2));
@@ -675,6 +691,7 @@ inline Vector P_X(const Vector& x_X, const double& x_0, const double& sigma) {
 
 namespace voigt_function_tasitsiomi {
 inline Vector H_X(const Vector& u_X, const double& a) {
+  detail::damping(a);
   Vector r(u_X.size());
   for (Index k = 0; k < u_X.size(); ++k) {
     const double u2 = std::pow(u_X[k], 2);
@@ -689,11 +706,19 @@ inline Vector H_X(const Vector& u_X, const double& a) {
 }  // namespace voigt_function_tasitsiomi
 
 namespace voigt_function {
-// Trapezoidal integral over Y points spanning [min u_X, max u_X] only.
+// Trapezoidal integral over Y points spanning [min u_X, max u_X] only. For
+// a = 0 the kernel a / (pi ((u - y)^2 + a^2)) is a delta function, which no
+// grid resolves: H is then its Doppler limit exp(-u^2).
 inline Vector H_X(const Vector& u_X, const double& a, const int& Y) {
+  detail::damping(a);
   check::non_negative("Y", Y);
   const Index n = u_X.size();
   if (n == 0) return Vector(0);
+  if (a == 0.0) {
+    Vector r(n);
+    for (Index i = 0; i < n; ++i) r[i] = std::exp(-std::pow(u_X[i], 2));
+    return r;
+  }
   const Vector y = Vector::LinSpaced(Y, u_X.minCoeff(), u_X.maxCoeff());
   Matrix table(n, Y);
   for (Index i = 0; i < n; ++i) {

@@ -32,12 +32,29 @@ inline void check_ions(const VectorList& g_ZK, const VectorList& E_ZK) {
 // The computations, on arguments whose sizes the public functions below have
 // checked once at entry.
 
-// The Boltzmann weights g_k exp(-E_k / kT) of K terms into w, added in order
-// to `sum`, which is returned. The exponents are a loop of their own, so that
-// their divisions run as vector instructions (correctly rounded like the
-// scalar ones); the exponentials and the sum stay scalar and in order.
-inline double weights(const double kT, const double* g, const double* E, const Index K, double* w, double sum) {
-  for (Index k = 0; k < K; ++k) w[k] = -E[k] / kT;
+// The lowest of the K energies E, from which an ion's Boltzmann weights are
+// formed, so that they stay in the double range whatever zero the energies are
+// given from (the weight of the lowest term is its g). NaN energies are passed
+// over; where the lowest is not finite (and for an ion without terms) it is 0.
+inline double lowest(const double* E, const Index K) {
+  double m = std::numeric_limits<double>::infinity();
+  for (Index k = 0; k < K; ++k) m = std::min(m, E[k]);
+  return std::isfinite(m) ? m : 0.0;
+}
+
+// The Boltzmann weights g_k exp(-(E_k - E_0) / kT) of K terms into w, added in
+// order to `sum`, which is returned; E_0 is the ion's lowest energy (E - 0 is
+// E, bit for bit). The exponents are a loop of their own, so that their
+// divisions run as vector instructions (correctly rounded like the scalar
+// ones); the exponentials and the sum stay scalar and in order. Where kT
+// underflows to 0 the weights are their T -> 0 limit: g_k for the terms at
+// E_0, 0 for the others.
+inline double weights(const double kT, const double* g, const double* E, const Index K, double* w, double sum,
+                      const double E_0 = 0.0) {
+  for (Index k = 0; k < K; ++k) w[k] = -(E[k] - E_0) / kT;
+  if (kT == 0.0)
+    for (Index k = 0; k < K; ++k)
+      if (E[k] == E_0) w[k] = 0.0;  // -0 / 0
   for (Index k = 0; k < K; ++k) {
     w[k] = g[k] * std::exp(w[k]);
     sum += w[k];
@@ -50,7 +67,7 @@ inline double weights(const double kT, const double* g, const double* E, const I
 inline void n_K(const double& T, const Vector& g_K, const Vector& E_K, Eigen::Ref<Vector> w) {
   const Index K = g_K.size();
   double* const pw = w.data();
-  const double s = weights(constants::k_B * T, g_K.data(), E_K.data(), K, pw, 0.0);
+  const double s = weights(constants::k_B * T, g_K.data(), E_K.data(), K, pw, 0.0, lowest(E_K.data(), K));
   for (Index k = 0; k < K; ++k) pw[k] = pw[k] / s;
 }
 
@@ -110,17 +127,61 @@ inline void check_ions(const Vector& I_Z, const VectorList& g_ZK, const VectorLi
   boltzmann_distribution::detail::check_ions(g_ZK, E_ZK);
 }
 
+// Every stage after one with terms has terms of its own: the Saha ratio of a
+// stage to the next is formed from the partition functions of both.
+inline void check_stages(const Vector& I_Z, const VectorList& g_ZK) {
+  for (Index z = 0; z + 1 < I_Z.size(); ++z)
+    if (g_ZK[z].size() > 0 && g_ZK[z + 1].size() == 0)
+      check::fail("g_ZK entry of ion " + std::to_string(z + 1) + " is empty: ion " + std::to_string(z + 1) +
+                  " has no terms, so the Saha ratio of ion " + std::to_string(z) + " to it has no partition function");
+}
+
+// The ion data of the Saha functions that form the ionisation balance.
+inline void check_element(const Vector& I_Z, const VectorList& g_ZK, const VectorList& E_ZK) {
+  check_ions(I_Z, g_ZK, E_ZK);
+  check_stages(I_Z, g_ZK);
+}
+
+// A temperature of the ionisation balance: positive and finite, and high enough
+// that T 2 pi m_e k_B, from which the electron's thermal wavelength is formed
+// (and k_B T, which is larger), is a normal double; below that, at 7.2e-290 K,
+// lambda^3 and exp(I / kT) cannot be formed even in logarithms. The Boltzmann
+// functions and Sigma_Z take any positive temperature.
+inline bool saha_temperature(const double T) {
+  return T * constants::two_pi_m_e_k_B >= std::numeric_limits<double>::min();
+}
+
+[[noreturn]] inline void too_cold(const std::string& name, const double T) {
+  check::fail(name + " is " + check::number(T) + " K; the ionisation balance needs at least " +
+              check::number(std::numeric_limits<double>::min() / constants::two_pi_m_e_k_B) +
+              " K, below which k_B T and the electron's thermal wavelength leave the normal range of doubles");
+}
+
+inline void temperature(const char* name, const double T) {
+  check::temperature(name, T);
+  if (!saha_temperature(T)) too_cold(name, T);
+}
+
+// The first n temperatures of `T_X` (all of them by default).
+inline void temperatures(const char* name, const Vector& T_X, Index n = -1) {
+  check::temperatures(name, T_X, n);
+  if (n < 0 || n > T_X.size()) n = T_X.size();
+  for (Index k = 0; k < n; ++k)
+    if (!saha_temperature(T_X[k])) too_cold(check::entry(name, k), T_X[k]);
+}
+
 // A temperature in K and an electron density in cm-3.
 inline void check_state(const double T, const double N_e) {
-  check::temperature("T", T);
+  temperature("T", T);
   check::density("N_e", N_e);
 }
 
 // The computations, on arguments whose sizes the public functions below have
 // checked once at entry.
 
-// Partition function of each stage: U_z = sum_k g_k exp(-E_k / kT), the
-// Boltzmann weights summed in order, a block at a time.
+// Partition function of each stage from its own lowest term:
+// U_z = sum_k g_k exp(-(E_k - E_z0) / kT), E_z0 the lowest energy of stage z,
+// the Boltzmann weights summed in order, a block at a time.
 inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index Z = static_cast<Index>(g_ZK.size());
   const double kT = constants::k_B * T;
@@ -129,16 +190,22 @@ inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList&
   Vector U(Z);
   for (Index z = 0; z < Z; ++z) {
     const Index K = g_ZK[z].size();
+    const double E_0 = boltzmann_distribution::detail::lowest(E_ZK[z].data(), K);
     double sum = 0.0;
     for (Index k0 = 0; k0 < K; k0 += B)
       sum = boltzmann_distribution::detail::weights(kT, g_ZK[z].data() + k0, E_ZK[z].data() + k0,
-                                                    std::min(B, K - k0), w, sum);
+                                                    std::min(B, K - k0), w, sum, E_0);
     U[z] = sum;
   }
   return U;
 }
 
 // N_z / (N_{z+1} N_e) in cm3; the last entry, and that of a stage without terms, is 0.
+// The partition functions are those of Sigma_Z, each from its stage's lowest
+// term, so that I_z is the energy from the lowest term of stage z to that of
+// stage z + 1. Where the product of the factors is not finite (lambda^3 and
+// exp(I_z / kT) beyond the double range, at temperatures far below 1 K) it is
+// formed from their logarithms: inf only where the ratio itself is.
 inline Vector Phi_Z(const double& T, const Vector& I_Z, const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index Z = I_Z.size();
   const Vector U = Sigma_Z(T, g_ZK, E_ZK);
@@ -148,12 +215,17 @@ inline Vector Phi_Z(const double& T, const Vector& I_Z, const VectorList& g_ZK, 
   for (Index z = 0; z + 1 < Z; ++z) {
     if (g_ZK[z].size() == 0) continue;
     Phi[z] = (U[z] / U[z + 1]) * std::pow(lambda, 3) / 2 * std::exp(I_Z[z] / (constants::k_B * T));
+    if (!std::isfinite(Phi[z]))
+      Phi[z] = std::exp((std::log(U[z]) - std::log(U[z + 1])) + (3 * std::log(lambda) - std::log(2.0)) +
+                        I_Z[z] / (constants::k_B * T));
   }
   return Phi;
 }
 
 // N_z / N_{Z-1}: the product of N_e Phi_j over j = z ... Z-2; the last entry is 1.
 // Below a few hundred K the products exceed the double range and become inf.
+// A factor of 0 (no electrons, or a stage without terms) makes the product 0,
+// also where a later factor has overflowed: every ratio Phi_j is finite.
 inline Vector Pi_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
                    const VectorList& E_ZK) {
   const Index Z = I_Z.size();
@@ -161,7 +233,14 @@ inline Vector Pi_Z(const double& T, const double& N_e, const Vector& I_Z, const 
   Vector Pi(Z);
   for (Index z = 0; z < Z; ++z) {
     double p = 1.0;
-    for (Index j = z; j + 1 < Z; ++j) p *= N_e * Phi[j];
+    for (Index j = z; j + 1 < Z; ++j) {
+      const double f = N_e == 0.0 ? 0.0 : N_e * Phi[j];
+      if (f == 0.0) {
+        p = 0.0;
+        break;
+      }
+      p *= f;
+    }
     Pi[z] = p;
   }
   return Pi;
@@ -192,8 +271,9 @@ inline Vector log_N_Z(const double& T, const double& N_e, const Vector& I_Z, con
   Vector log_U(Z);
   for (Index z = 0; z < Z; ++z) {
     const Vector& g = g_ZK[z];
+    const double E_0 = boltzmann_distribution::detail::lowest(E_ZK[z].data(), g.size());
     Vector a(g.size());
-    for (Index k = 0; k < g.size(); ++k) a[k] = std::log(g[k]) - E_ZK[z][k] / kT;
+    for (Index k = 0; k < g.size(); ++k) a[k] = std::log(g[k]) - (E_ZK[z][k] - E_0) / kT;
     log_U[z] = log_sum_exp(a);
   }
   const double lambda = std::sqrt(constants::h2_eV2_s2 / (T * constants::two_pi_m_e_k_B));
@@ -270,29 +350,29 @@ inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList&
 }
 
 inline Vector Phi_Z(const double& T, const Vector& I_Z, const VectorList& g_ZK, const VectorList& E_ZK) {
-  check::temperature("T", T);
-  detail::check_ions(I_Z, g_ZK, E_ZK);
+  detail::temperature("T", T);
+  detail::check_element(I_Z, g_ZK, E_ZK);
   return detail::Phi_Z(T, I_Z, g_ZK, E_ZK);
 }
 
 inline Vector Pi_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
                    const VectorList& E_ZK) {
   detail::check_state(T, N_e);
-  detail::check_ions(I_Z, g_ZK, E_ZK);
+  detail::check_element(I_Z, g_ZK, E_ZK);
   return detail::Pi_Z(T, N_e, I_Z, g_ZK, E_ZK);
 }
 
 inline double Sigma_Pi(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
                        const VectorList& E_ZK) {
   detail::check_state(T, N_e);
-  detail::check_ions(I_Z, g_ZK, E_ZK);
+  detail::check_element(I_Z, g_ZK, E_ZK);
   return detail::sum_ascending(detail::Pi_Z(T, N_e, I_Z, g_ZK, E_ZK));
 }
 
 inline Vector N_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
                   const VectorList& E_ZK) {
   detail::check_state(T, N_e);
-  detail::check_ions(I_Z, g_ZK, E_ZK);
+  detail::check_element(I_Z, g_ZK, E_ZK);
   return detail::N_Z(T, N_e, I_Z, g_ZK, E_ZK);
 }
 
@@ -300,7 +380,7 @@ inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_
                        const VectorList& g_ZK, const VectorList& E_ZK) {
   detail::check_state(T, N_e);
   check::same_size("n_ZK", static_cast<Index>(n_ZK.size()), "I_Z", I_Z.size());
-  detail::check_ions(I_Z, g_ZK, E_ZK);
+  detail::check_element(I_Z, g_ZK, E_ZK);
   return detail::n_ZK(n_ZK, T, N_e, I_Z, g_ZK, E_ZK);
 }
 
@@ -314,13 +394,13 @@ inline void check_n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Ve
   const Index Z = I_Z.size();
   check::at_least("N_e_X", N_e_X.size(), "T_X", X);
   check::at_least("n_XZK", static_cast<Index>(n_XZK.size()), "T_X", X);
-  check::temperatures("T_X", T_X);
+  temperatures("T_X", T_X);
   check::densities("N_e_X", N_e_X, X);
   for (Index x = 0; x < X; ++x)
     if (static_cast<Index>(n_XZK[x].size()) != Z)
       check::same_size(("n_XZK entry of point " + std::to_string(x)).c_str(), static_cast<Index>(n_XZK[x].size()),
                        "I_Z", Z);
-  check_ions(I_Z, g_ZK, E_ZK);
+  check_element(I_Z, g_ZK, E_ZK);
 }
 
 }  // namespace detail
@@ -410,6 +490,16 @@ inline Index check_rates(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK,
   return N;
 }
 
+// Populations are not negative: a negative start would be stepped into
+// negative (and, summed, cancelling) populations without notice.
+inline void check_non_negative_populations(const VectorList& n_ZK) {
+  for (std::size_t z = 0; z < n_ZK.size(); ++z)
+    for (Index k = 0; k < n_ZK[z].size(); ++k)
+      if (n_ZK[z][k] < 0.0)
+        check::fail("n_ZK entry of ion " + std::to_string(z) + " holds " + check::number(n_ZK[z][k]) + " at (" +
+                    std::to_string(k) + "); populations must be non-negative");
+}
+
 // Populations that fit the terms of the rate matrices, ion by ion.
 inline void check_populations(const VectorList& n_ZK, const MatrixList& R_ij_ZKK) {
   check::same_size("n_ZK", static_cast<Index>(n_ZK.size()), "R_ij_ZKK", static_cast<Index>(R_ij_ZKK.size()));
@@ -420,6 +510,7 @@ inline void check_populations(const VectorList& n_ZK, const MatrixList& R_ij_ZKK
   for (std::size_t z = 0; z < n_ZK.size(); ++z)
     if (!n_ZK[z].allFinite())
       check::fail("n_ZK entry of ion " + std::to_string(z) + " holds populations that are not finite");
+  check_non_negative_populations(n_ZK);
 }
 
 }  // namespace detail
@@ -852,8 +943,19 @@ inline Matrix P_KK_in_place(Matrix& Q_KK, const double Delta_t) {
   if (std::isinf(Delta_t))
     check::fail("Delta_t is inf s, but Q_KK is not a matrix of rates (non-negative off the diagonal, minus the "
                 "total of its column on it); only such a matrix has an infinite step");
+  // Q dt must stay in the double range (an overflow would turn the whole
+  // inverse into NaN), and so must the inverse of I - Q dt.
+  const double top = N > 0 ? Q_KK.cwiseAbs().maxCoeff() : 0.0;
+  if (!(top * Delta_t <= std::numeric_limits<double>::max()))
+    check::fail("Q_KK times Delta_t exceeds the largest double: Q_KK holds an entry of magnitude " +
+                check::number(top) + " s-1 and Delta_t is " + check::number(Delta_t) +
+                " s; I - Q_KK Delta_t cannot be formed");
   Q_KK = Matrix::Identity(N, N) - Q_KK * Delta_t;  // coefficient-wise, in place
-  return plain_inverse(Q_KK);
+  Matrix P = plain_inverse(Q_KK);
+  if (!P.allFinite())
+    check::fail("Q_KK with Delta_t = " + check::number(Delta_t) +
+                " s: I - Q_KK Delta_t is singular to working precision, so the step operator is not finite");
+  return P;
 }
 
 }  // namespace detail

@@ -11,7 +11,9 @@
 // std::invalid_argument before any work if one is too small, or if a
 // temperature is not positive and finite or an electron density not
 // non-negative and finite; the photoionisation functions also refuse
-// cross-section tables whose frequencies step down. The
+// cross-section tables whose frequencies step down and optical depths that are
+// negative or not finite, and the recombination temperatures below the range
+// of the ionisation balance (population.hpp). The
 // larger forms transform their tables (logarithms of collision strengths, cross
 // sections and spectra) once per call and evaluate every point, ion and pair
 // from them; the values are those of the single-pair and single-term forms, bit
@@ -360,7 +362,16 @@ inline double rate(const Bivariate& sigma_vs_v, const Log10Table& ls, const Biva
     const double lv = std::log10(v[m]);
     y[m] = (math::detail::log10xy_at(ls, lv, hs) * v[m]) * math::detail::log10xy_at(lf, lv, hf);
   }
-  return math::trapezoid::F(y, v) * (N_e * 100000);
+  const double F = math::trapezoid::F(y, v);
+  if (F == 0.0) return 0.0;  // no rate, however dense the gas
+  const double scale = N_e * 100000;
+  if (std::isfinite(scale)) return F * scale;
+  // A density beyond 1.8e303 cm-3: the factor overflows where the rate need
+  // not. With N_e = m 2^e (0.5 <= m < 1), F (m 10^5) 2^e rounds as F (N_e 10^5)
+  // would in an unbounded exponent range (where F (m 10^5) is a normal number).
+  int e;
+  const double m = std::frexp(N_e, &e);
+  return std::ldexp(F * (m * 100000), e);
 }
 
 using Tables = std::vector<Log10Table>;
@@ -792,8 +803,22 @@ inline void check_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK) {
     check_K(sigma_vs_nu_ZK[z], "sigma_vs_nu_ZK", static_cast<long long>(z));
 }
 
+// An optical depth: finite and non-negative (a negative one would amplify
+// the spectrum, a NaN one give NaN rates).
+inline void check_tau(const std::string& name, const double tau) {
+  if (!check::non_negative_finite(tau))
+    check::fail(name + " is " + check::number(tau) + "; an optical depth must be non-negative and finite");
+}
+
+// The first n optical depths of tau_X.
+inline void check_taus(const Vector& tau_X, const Index n) {
+  for (Index x = 0; x < n; ++x)
+    if (!check::non_negative_finite(tau_X[x])) check_tau(check::entry("tau_X", x), tau_X[x]);
+}
+
 inline void check_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK, const Vector& tau_X) {
   at_least({"tau_X"}, tau_X.size(), {"x_X"}, x_X.size());
+  check_taus(tau_X, x_X.size());
   check_ZK(sigma_vs_nu_ZK);
 }
 
@@ -867,11 +892,13 @@ inline VectorList rates(const std::vector<BivariateList>& sigma_vs_nu_ZK, const 
 }  // namespace detail
 
 inline double R_ik(const Bivariate& sigma_vs_nu, const Bivariate& F_lambda_vs_lambda, const double& tau) {
+  detail::check_tau("tau", tau);
   detail::check_ascending(sigma_vs_nu, "sigma_vs_nu", -1, -1);
   return detail::rate(sigma_vs_nu, detail::irradiance(F_lambda_vs_lambda), tau);
 }
 
 inline Vector R_K(const BivariateList& sigma_vs_nu_K, const Bivariate& F_lambda_vs_lambda, const double& tau) {
+  detail::check_tau("tau", tau);
   detail::check_K(sigma_vs_nu_K, "sigma_vs_nu_K", -1);
   detail::Scratch s;
   return detail::rates(sigma_vs_nu_K, nullptr, detail::irradiance(F_lambda_vs_lambda), tau, s);
@@ -879,6 +906,7 @@ inline Vector R_K(const BivariateList& sigma_vs_nu_K, const Bivariate& F_lambda_
 
 inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
                        const double& tau) {
+  detail::check_tau("tau", tau);
   detail::check_ZK(sigma_vs_nu_ZK);
   return detail::rates(sigma_vs_nu_ZK, detail::irradiance(F_lambda_vs_lambda), tau);
 }
@@ -910,7 +938,8 @@ namespace detail {
 // where the partition functions cancel,
 //   log R + log(g_k / g_{z+1,0}) + log(lambda^3 / 2) + (I_z + E_{z+1,0} - E_k) / kT,
 // so that nothing overflows where the product is finite and a term whose LTE
-// population underflows gets 0. A zero rate stays zero. The last ion gets an
+// population underflows gets 0. Every energy is taken from the lowest term of
+// its ion, as in the partition functions of Sigma_Z. A zero rate stays zero. The last ion gets an
 // empty entry. Written into R[z] (of the size of R_ZK[z]) for z below the last ion.
 inline void recombination(const VectorList& R_ZK, double T, const Vector& I_Z, const VectorList& g_ZK,
                           const VectorList& E_ZK, double* const* R) {
@@ -919,6 +948,10 @@ inline void recombination(const VectorList& R_ZK, double T, const Vector& I_Z, c
   const Vector U = saha::Sigma_Z(T, g_ZK, E_ZK);
   const Vector Phi = saha::Phi_Z(T, I_Z, g_ZK, E_ZK);
   const double kT = constants::k_B * T;
+  // The energies from each ion's lowest term, as in the partition functions.
+  const auto lowest = [&](Index z) {
+    return population::boltzmann_distribution::detail::lowest(E_ZK[z].data(), E_ZK[z].size());
+  };
   // Thermal de Broglie wavelength of the electron, as in Phi_Z, in cm.
   const double lambda = std::sqrt(constants::h2_eV2_s2 / (T * constants::two_pi_m_e_k_B));
   const double log_lambda3_2 = 3 * std::log(lambda) - std::log(2.0);
@@ -928,19 +961,20 @@ inline void recombination(const VectorList& R_ZK, double T, const Vector& I_Z, c
     double* const R_z = R[z];
     std::fill(R_z, R_z + K, 0.0);
     if (K == 0) continue;
-    const double g_0 = g_ZK[z + 1][0], E_0 = E_ZK[z + 1][0];
+    const double g_0 = g_ZK[z + 1][0], E_0 = E_ZK[z + 1][0] - lowest(z + 1), E_z0 = lowest(z);
     const double b = U[z + 1] / (g_0 * std::exp(-E_0 / kT));
     const double log_c = log_lambda3_2 + (I_Z[z] + E_0) / kT - std::log(g_0);
     for (Index k = 0; k < K; ++k) {
       const double rate = r[k];
       if (rate == 0.0) continue;
-      const double a = g_ZK[z][k] * std::exp(-E_ZK[z][k] / kT) / U[z];
+      const double E_k = E_ZK[z][k] - E_z0;
+      const double a = g_ZK[z][k] * std::exp(-E_k / kT) / U[z];
       const double f = Phi[z] * a * b;
       const double v = f * rate;
       if (std::isnormal(a) && std::isnormal(b) && std::isnormal(f) && std::isnormal(v)) {
         R_z[k] = v;
       } else {
-        const double log_v = std::log(std::abs(rate)) + std::log(g_ZK[z][k]) - E_ZK[z][k] / kT + log_c;
+        const double log_v = std::log(std::abs(rate)) + std::log(g_ZK[z][k]) - E_k / kT + log_c;
         R_z[k] = std::copysign(std::exp(log_v), rate);
       }
     }
@@ -998,7 +1032,7 @@ inline VectorList recombination_ZK(const VectorList& R_ZK, double T, const Vecto
 // The checks of radiative_recombination::R_XZK and three_body_recombination::R_XZK.
 inline void check_recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
                                     const VectorList& g_ZK, const VectorList& E_ZK) {
-  check::temperatures("T_X", T_X);
+  population::saha_ionization_equation::detail::temperatures("T_X", T_X);
   const Index X = T_X.size();
   at_least({"R_XZK"}, size_of(R_XZK.size()), {"T_X"}, X);
   for (Index x = 0; x < X; ++x) check_recombination(R_XZK[x], I_Z, "R_XZK", x);
@@ -1020,7 +1054,7 @@ inline VectorListList recombination_XZK(const VectorListList& R_XZK, const Vecto
 namespace radiative_recombination {
 inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
                        const VectorList& E_ZK) {
-  check::temperature("T", T);
+  population::saha_ionization_equation::detail::temperature("T", T);
   return detail::recombination_ZK(R_ZK, T, I_Z, g_ZK, E_ZK);
 }
 inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
@@ -1032,7 +1066,7 @@ inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, cons
 namespace three_body_recombination {
 inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
                        const VectorList& E_ZK) {
-  check::temperature("T", T);
+  population::saha_ionization_equation::detail::temperature("T", T);
   return detail::recombination_ZK(R_ZK, T, I_Z, g_ZK, E_ZK);
 }
 inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
