@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <numeric>
 #include <plovis/plovis.hpp>
 #include <plovis/element/c_i.hpp>
 #include <plovis/element/c_ii.hpp>
@@ -48,20 +47,6 @@ double empty_call = 0;
 void report(const char* name, const std::function<void()>& call, const std::function<void()>& checks) {
   const double tc = best(call) - empty_call, tk = std::max(best(checks) - empty_call, 0.0);
   std::printf("%-52s %12.3f us %10.4f us %9.4f %%\n", name, tc * 1e6, tk * 1e6, 100 * tk / tc);
-}
-
-Bivariate ascending(const Bivariate& t) {
-  std::vector<Index> idx(t.cols());
-  std::iota(idx.begin(), idx.end(), 0);
-  std::stable_sort(idx.begin(), idx.end(), [&](Index a, Index b) { return t(0, a) < t(0, b); });
-  Bivariate r(2, t.cols());
-  for (Index c = 0; c < t.cols(); ++c) r.col(c) = t.col(idx[c]);
-  return r;
-}
-BivariateList ascending(const BivariateList& l) {
-  BivariateList r;
-  for (auto& t : l) r.push_back(ascending(t));
-  return r;
 }
 
 // ---------------------------------------------------------------- bracket
@@ -148,7 +133,7 @@ int checks() {
   empty_call = best([] {});
   std::printf("%-52s %15s %13s %11s\n", "function (data)", "whole call", "checks", "share");
   const Bivariate F = spectrum::sun_harnel::F_lambda_vs_lambda();
-  const BivariateList s_ci = ascending(element::c_i::sigma_vs_nu_K()), s_cii = ascending(element::c_ii::sigma_vs_nu_K()),
+  const BivariateList s_ci = element::c_i::sigma_vs_nu_K(), s_cii = element::c_ii::sigma_vs_nu_K(),
                       s_ciii = BivariateList(1, Bivariate(2, 0));
   const std::vector<BivariateList> s_ZK{s_ci, s_cii, s_ciii};
   const VectorList g_ZK{element::c_i::g_K(), element::c_ii::g_K(), element::c_iii::g_K()};
@@ -159,19 +144,19 @@ int checks() {
   I_Z << element::c_i::I(), element::c_ii::I(), element::c_iii::I();
   namespace tr = transition;
 
-  // the largest C I table alone (the C I tables, stored from high to low
-  // frequency, are sorted first)
+  // the largest C I table alone; the C I tables are stored from high to low
+  // frequency, so the checks include putting their columns in order
   Index big = 0;
   for (Index k = 0; k < (Index)s_ci.size(); ++k) if (s_ci[k].cols() > s_ci[big].cols()) big = k;
   report("photoionization.R_ik (C I, 1381 columns)", [&] { sink = tr::photoionization::R_ik(s_ci[big], F, 0.1); },
-         [&] { tr::photoionization::detail::check_ascending(s_ci[big], "sigma_vs_nu", -1, -1); });
+         [&] { Bivariate c; sink = tr::photoionization::detail::check_table(s_ci[big], "sigma_vs_nu", -1, -1, c)(0, 0); });
   report("photoionization.R_K (C I, 158 terms)", [&] { sink = tr::photoionization::R_K(s_ci, F, 0.1)[0]; },
-         [&] { tr::photoionization::detail::check_K(s_ci, "sigma_vs_nu_K", -1); });
+         [&] { BivariateList c; sink = tr::photoionization::detail::check_K(s_ci, "sigma_vs_nu_K", -1, c).size(); });
   report("photoionization.R_ZK (C I-III)", [&] { sink = tr::photoionization::R_ZK(s_ZK, F, 0.1)[0][0]; },
-         [&] { tr::photoionization::detail::check_ZK(s_ZK); });
+         [&] { std::vector<BivariateList> c; sink = tr::photoionization::detail::check_ZK(s_ZK, c).size(); });
   const Vector x10 = Vector::Zero(10), tau10 = Vector::LinSpaced(10, 0, 1);
   report("photoionization.R_XZK (C I-III, 10 points)", [&] { sink = tr::photoionization::R_XZK(x10, s_ZK, F, tau10)[0][0][0]; },
-         [&] { tr::detail::at_least({"tau_X"}, tau10.size(), {"x_X"}, x10.size()); tr::photoionization::detail::check_ZK(s_ZK); });
+         [&] { std::vector<BivariateList> c; sink = tr::photoionization::detail::check_XZK(x10, s_ZK, tau10, c).size(); });
 
   const Vector T100 = Vector::LinSpaced(100, 3e3, 3e4), Ne100 = Vector::Constant(100, 1e9);
   report("collisional_excitation.R_KK (C I)", [&] { sink = tr::collisional_excitation::R_KK(8e3, 1e9, g_ZK[0], E_ZK[0], f_ZKK[0])(0, 1); },

@@ -41,13 +41,6 @@ MC2 = 510998.95          # electron rest energy in eV
 C_KM = 299792.458        # speed of light in km s-1
 
 
-def ascending(s):
-    """A cross-section table by ascending frequency (C I and C II store theirs descending)."""
-    if s.shape[1] and s[0, 0] > s[0, -1]:
-        s = s[:, ::-1]
-    return s[:, np.argsort(s[0], kind="stable")]
-
-
 def speed(E):
     """Electron speed in km s-1 at kinetic energy E in eV."""
     return C_KM * np.sqrt(2 * np.asarray(E) / MC2)
@@ -69,7 +62,7 @@ def planck_irradiance(lam_nm):
 g = [ion.g_K() for ion in IONS]
 E = [ion.E_K() for ion in IONS]
 I = np.array([ion.I() for ion in IONS])
-sigma = [[ascending(s) for s in ion.sigma_vs_nu_K()] for ion in IONS]
+sigma = [ion.sigma_vs_nu_K() for ion in IONS]
 
 # Rates that do not depend on the electron density.
 F_sun = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()
@@ -81,7 +74,7 @@ R_pi = tr.photoionization.R_ZK(sigma, F_sun, 0.0)
 # term's LTE ratio n_k / (n_{z+1,0} N_e), give the radiative recombination
 # coefficients in cm3 s-1. The field runs from where B_lambda falls to e^-700
 # of its peak order to beyond the longest threshold wavelength.
-nu_min = min(s[0, 0] for ion in sigma for s in ion if s.shape[1])
+nu_min = min(s[0].min() for ion in sigma for s in ion if s.shape[1])
 lam = np.geomspace(1.23984198e3 / (700 * KT), 1.01 * 2.99792458e17 / nu_min, 4000)
 R_planck = tr.photoionization.R_ZK(sigma, np.array([lam, planck_irradiance(lam)]), 0.0)
 alpha_rr = tr.radiative_recombination.R_ZK(R_planck, T, I, g, E)

@@ -13,7 +13,7 @@ constexpr const char* S_KK = "Transitions rates matrix in s-1.";
 constexpr const char* Q_KK = "Transition rates matrix in s-1.";
 constexpr const char* Delta_t = "Time difference in s.";
 constexpr const char* p_K = "Previous electrons population in 1.";
-constexpr const char* P_KK = "Transition operator in s-1.";
+constexpr const char* P_KK = "Transition operator in 1.";
 constexpr const char* R_ij_ZKK = "Excitation transitions rates in s-1.";
 constexpr const char* R_ji_ZKK = "De-excitation transitions rates in s-1.";
 constexpr const char* R_ik_ZK = "Ionization transitions rates in s-1.";
@@ -43,7 +43,7 @@ void bind_population_balance_equation(py::module_& m) {
   // The converted Q is moved in and its storage becomes P.
   def(
       m, "P_KK", [](Matrix Q, const double& dt) { return be::detail::P_KK_in_place(Q, dt); },
-      "Calculates single transition operator using transition rates matrix.", "Transition operator in s-1.",
+      "Calculates single transition operator using transition rates matrix.", "Transition operator in 1.",
       Param{"Q_KK", Q_KK}, Param{"Delta_t", Delta_t});
   def(m, "p_t_plus_Delta_t_K", &be::p_t_plus_Delta_t_K,
       R"(Calculates current electrons populations single vector using previous

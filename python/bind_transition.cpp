@@ -265,12 +265,12 @@ void bind_transition_photoionization(py::module_& m) {
       m, "R_XZK",
       [](const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
          const Vector& tau_X) {
-        q::detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X);
+        std::vector<BivariateList> copy;
+        const std::vector<BivariateList>& sigma = q::detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X, copy);
         std::vector<double*> data;
         detail::Built<VectorListList> R{detail::vector_list_list(x_X.size(), but_last(sigma_vs_nu_ZK), data)};
         py::gil_scoped_release release;
-        const q::detail::Integrals I =
-            q::detail::integrals(sigma_vs_nu_ZK, q::detail::irradiance(F_lambda_vs_lambda));
+        const q::detail::Integrals I = q::detail::integrals(sigma, q::detail::irradiance(F_lambda_vs_lambda));
         for (Index x = 0; x < x_X.size(); ++x) q::detail::rates(I, tau_X[x], detail::point(data, x, sigma_vs_nu_ZK.size()));
         return R;
       },

@@ -455,13 +455,10 @@ def test_collisional_rates_from_built_in_tables(upsilon):
 
 
 def test_photoionisation_rates_with_a_built_in_spectrum(sigma):
-    # The tables are stored from the highest frequency down; the rate
-    # interpolates in ascending abscissae, so it is given each table reversed.
-    # The one point of term 5 that lies above the rest moves to its end (a
-    # stable sort keeps the order of the steps at repeated frequencies).
+    # The tables are stored from the highest frequency down and go into the
+    # rates as they are.
     spectrum = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()
-    ascending = [t[:, ::-1][:, np.argsort(t[0, ::-1], kind="stable")] for t in sigma]
-    R = plovis.transition.photoionization.R_K(ascending, spectrum, 0.0)
+    R = plovis.transition.photoionization.R_K(sigma, spectrum, 0.0)
     assert R.shape == (158,) and np.isfinite(R).all() and (R >= 0).all()
     assert R[0] > 0 and R[0] == R[1] == R[2]
-    assert plovis.transition.photoionization.R_ik(ascending[0], spectrum, 1.0) == pytest.approx(R[0] / math.e)
+    assert plovis.transition.photoionization.R_ik(sigma[0], spectrum, 1.0) == pytest.approx(R[0] / math.e)

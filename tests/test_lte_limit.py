@@ -70,12 +70,6 @@ def test_collisions_alone_relax_to_saha_boltzmann(name, T, N_e):
     np.testing.assert_allclose(np.concatenate(out), np.concatenate(lte), rtol=1e-10, atol=0)
 
 
-def ascending(s):
-    if s.shape[1] and s[0, 0] > s[0, -1]:
-        s = s[:, ::-1]
-    return s[:, np.argsort(s[0], kind="stable")]
-
-
 def saha_boltzmann_ratio(T, g_k, E_k, g_0, E_0, I):
     """n_k / (n_{z+1,0} N_e) in LTE, in cm3, from CODATA constants (cgs)."""
     h, m_e, k = sc.h * 1e7, sc.m_e * 1e3, sc.k * 1e7
@@ -91,7 +85,7 @@ def test_bound_free_pairs_sit_at_their_own_saha_ratio(name, star):
     T, N_e = 9000.0, 1e9
     ions, g, E, I = ion_data(name)
     F = getattr(plovis.spectrum, star).F_lambda_vs_lambda()
-    R_ik = tr.photoionization.R_ZK([[ascending(s) for s in i.sigma_vs_nu_K()] for i in ions], F, 0.0)
+    R_ik = tr.photoionization.R_ZK([i.sigma_vs_nu_K() for i in ions], F, 0.0)
     R_ki = [N_e * r for r in tr.radiative_recombination.R_ZK(R_ik, T, I, g, E)]
     zero = [np.zeros((len(e), len(e))) for e in E]
     start = [np.full(len(e), 1.0) for e in E]

@@ -679,7 +679,7 @@ def test_docstrings_and_keywords():
         "Calculates current electrons populations single vector using previous\n"
         "electrons populations single vector and single transition operator P.\n\n"
         ":param p_K: Previous electrons population in 1.\n"
-        ":param P_KK: Transition operator in s-1.\n"
+        ":param P_KK: Transition operator in 1.\n"
         ":return: Single electrons population vector in 1.\n"
     )
     assert ":param E_ZK: Energies in eV.\n:return: Helper quantity in 1.\n" in se.Sigma_Pi.__doc__
@@ -738,11 +738,11 @@ BALANCE_DOCS = {
                   ":return: Single transitions rates matrix in s-1."),
     "P_KK": lines("Calculates single transition operator using transition rates matrix.",
                   ":param Q_KK: Transition rates matrix in s-1.", ":param Delta_t: Time difference in s.",
-                  ":return: Transition operator in s-1."),
+                  ":return: Transition operator in 1."),
     "p_t_plus_Delta_t_K": lines(
         "Calculates current electrons populations single vector using previous\n"
         "electrons populations single vector and single transition operator P.",
-        ":param p_K: Previous electrons population in 1.", ":param P_KK: Transition operator in s-1.",
+        ":param p_K: Previous electrons population in 1.", ":param P_KK: Transition operator in 1.",
         ":return: Single electrons population vector in 1."),
     "p_K": lines("Builds single electrons population vector p_t from set of n_t vectors.",
                  ":param n_ZK: Previous electrons population in 1.",

@@ -409,44 +409,116 @@ def test_photoionization_points_share_the_integrals(spectrum):
 
 
 DESCENDING = table([6e15, 4.5e15, 3e15], [1e-18, 1.5e-18, 2e-18])
+NEGATIVE = table([3e15, 5e15, 6e15], [2e-18, -1e-18, 1e-18])
 
 
 @pytest.mark.parametrize("call, where", [
-    (lambda pi, F: pi.R_ik(DESCENDING, F, 0.0), "sigma_vs_nu:"),
-    (lambda pi, F: pi.R_K([SIG, EMPTY, DESCENDING], F, 0.0), "sigma_vs_nu_K[2] (term 2)"),
-    (lambda pi, F: pi.R_ZK([[SIG], [SIG, DESCENDING], []], F, 0.0), "sigma_vs_nu_ZK[1][1] (ion 1, term 1)"),
-    (lambda pi, F: pi.R_XZK(np.zeros(2), [[DESCENDING], []], F, np.zeros(2)), "sigma_vs_nu_ZK[0][0] (ion 0, term 0)"),
-    # one column out of order in an otherwise ascending table
-    (lambda pi, F: pi.R_ik(table([3e15, 5e15, 4e15, 6e15], [1e-18] * 4), F, 0.0), "column 2"),
+    (lambda pi, F, s: pi.R_ik(s, F, 0.0), "sigma_vs_nu: "),
+    (lambda pi, F, s: pi.R_K([SIG, EMPTY, s], F, 0.0), "sigma_vs_nu_K[2] (term 2): "),
+    (lambda pi, F, s: pi.R_ZK([[SIG], [SIG, s], []], F, 0.0), "sigma_vs_nu_ZK[1][1] (ion 1, term 1): "),
+    (lambda pi, F, s: pi.R_XZK(np.zeros(2), [[DESCENDING, s], []], F, np.zeros(2)),
+     "sigma_vs_nu_ZK[0][1] (ion 0, term 1): "),
 ])
-def test_photoionization_refuses_descending_frequencies(spectrum, call, where):
+@pytest.mark.parametrize("bad, what", [
+    (table([6e15, 4.5e15, -3e15], [1e-18, 1.5e-18, 2e-18]), "the frequency in column 2 is -3e+15 s-1"),
+    (table([3e15, np.nan, 6e15], [1e-18, 1.5e-18, 2e-18]), "the frequency in column 1 is nan s-1"),
+    (NEGATIVE, "the cross section in column 1 is -1e-18 cm2"),
+    # descending, so that a NaN that a sort would move is still found where it is stored
+    (table([6e15, 4.5e15, 3e15], [1e-18, 1.5e-18, np.nan]), "the cross section in column 2 is nan cm2"),
+], ids=["negative nu", "NaN nu", "negative sigma", "NaN sigma"])
+def test_photoionization_refuses_negative_and_nan_entries(spectrum, call, where, bad, what):
     with pytest.raises(ValueError) as e:
-        call(T_.photoionization, spectrum)
-    msg = str(e.value)
-    assert where in msg and "ascending frequency" in msg and "sigma[:, ::-1]" in msg
+        call(T_.photoionization, spectrum, bad)
+    assert str(e.value) == where + what + "; it must not be negative or NaN"
 
 
-def test_photoionization_of_reversed_and_stepped_tables(spectrum):
+def by_frequency(s):
+    """The columns of a cross-section table by ascending frequency: a table
+    whose first frequency exceeds its last read from its last column to its
+    first, then a stable sort (repeated frequencies keep their order)."""
+    if s.shape[1] and s[0, 0] > s[0, -1]:
+        s = s[:, ::-1]
+    return np.ascontiguousarray(s[:, np.argsort(s[0], kind="stable")])
+
+
+def bits(a):
+    return np.asarray(a, dtype=float).view(np.int64)
+
+
+# Stored from high to low frequency, with a zero window whose columns are out
+# of order (the 5e15 column stored between two at 6e15), as some built-in
+# tables are; the steps at 4e15 and 6e15 are drawn by repeated frequencies.
+STORED = table([8e15, 6e15, 6e15, 5e15, 6e15, 4e15, 4e15, 3e15],
+               [1e-18, 2e-18, 0.0, 0.0, 0.0, 0.0, 3e-18, 4e-18])
+IN_ORDER = table([3e15, 4e15, 4e15, 5e15, 6e15, 6e15, 6e15, 8e15],
+                 [4e-18, 3e-18, 0.0, 0.0, 0.0, 0.0, 2e-18, 1e-18])
+
+
+def test_photoionization_reads_columns_by_ascending_frequency(spectrum):
     pi = T_.photoionization
-    # reversed, the descending table is the ascending one
-    assert pi.R_ik(DESCENDING[:, ::-1], spectrum, 0.0) == pytest.approx(
+    np.testing.assert_array_equal(by_frequency(STORED), IN_ORDER)
+    expected = photoionization_by_points(IN_ORDER, spectrum)
+    assert expected > 0
+    assert bits(pi.R_ik(STORED, spectrum, 0.0)) == bits(expected) == bits(pi.R_ik(IN_ORDER, spectrum, 0.0))
+    # a sort alone would put the steps the wrong way round
+    assert pi.R_ik(STORED[:, np.argsort(STORED[0], kind="stable")], spectrum, 0.0) != expected
+    # purely descending, and one column out of order in an ascending table
+    assert bits(pi.R_ik(DESCENDING, spectrum, 0.0)) == bits(pi.R_ik(DESCENDING[:, ::-1], spectrum, 0.0))
+    assert pi.R_ik(DESCENDING, spectrum, 0.0) == pytest.approx(
         photoionization_numpy(DESCENDING[:, ::-1], spectrum, 0.0), rel=1e-9)
-    # a repeated frequency draws a step in the cross section: allowed
+    kink = table([3e15, 5e15, 4e15, 6e15], [1e-18, 3e-18, 2e-18, 1e-18])
+    assert bits(pi.R_ik(kink, spectrum, 0.0)) == bits(pi.R_ik(kink[:, [0, 2, 1, 3]], spectrum, 0.0))
+    # Every form, with tables in order and empty ones before and among the others
+    # (in lists and ions that come first and after).
+    sigma_K = [SIG, STORED, EMPTY, DESCENDING, SIG, kink]
+    ref_K = [by_frequency(s) for s in sigma_K]
+    R = pi.R_K(ref_K, spectrum, 0.4)
+    assert bits(pi.R_K(sigma_K, spectrum, 0.4)).tolist() == bits(R).tolist()
+    assert bits([pi.R_ik(s, spectrum, 0.4) for s in sigma_K]).tolist() == bits(R).tolist()
+    R_SIG = bits([pi.R_ik(SIG, spectrum, 0.4)]).tolist()
+    for R_ZK in [pi.R_ZK([[SIG], sigma_K, [SIG], []], spectrum, 0.4),
+                 pi.R_XZK(np.zeros(2), [[SIG], sigma_K, [SIG], []], spectrum, np.array([0.0, 0.4]))[1]]:
+        assert bits(R_ZK[0]).tolist() == R_SIG == bits(R_ZK[2]).tolist()
+        assert bits(R_ZK[1]).tolist() == bits(R).tolist() and R_ZK[3].shape == (0,)
+    # the arguments are left as they were
+    np.testing.assert_array_equal(STORED[0], [8e15, 6e15, 6e15, 5e15, 6e15, 4e15, 4e15, 3e15])
+
+
+def test_photoionization_of_stepped_tables_and_unread_last_ion(spectrum):
+    pi = T_.photoionization
+    # a repeated frequency draws a step in the cross section
     step = table([3e15, 4.2e15, 4.2e15, 6e15], [2e-18, 1e-18, 3e-18, 2e-18])
     assert pi.R_ik(step, spectrum, 0.0) == pytest.approx(photoionization_numpy(step, spectrum, 0.0), rel=1e-9)
     # the last ion's tables are not read, so they are not checked either
-    R = pi.R_ZK([[step], [DESCENDING]], spectrum, 0.0)
-    assert R[0][0] == pi.R_ik(step, spectrum, 0.0) and R[1].shape == (0,)
+    for R in [pi.R_ZK([[step], [NEGATIVE]], spectrum, 0.0),
+              pi.R_XZK(np.zeros(1), [[step], [NEGATIVE]], spectrum, np.zeros(1))[0]]:
+        assert R[0][0] == pi.R_ik(step, spectrum, 0.0) and R[1].shape == (0,)
 
 
-def test_builtin_descending_cross_sections():
-    # the C I tables run from high to low frequency; reversed they give rates
+IONS_WITH_TABLES = [n for n in sorted(vars(plovis.element)) if hasattr(getattr(plovis.element, n), "sigma_vs_nu_K")]
+
+
+@pytest.mark.parametrize("star", ["sun_harnel", "hd_189733_pelvrin"])
+def test_builtin_cross_sections_go_in_as_stored(star):
+    # Every built-in table list into the rates as stored gives, bit for bit, the
+    # rates of the same tables sorted beforehand.
     pi = T_.photoionization
-    F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()
-    sigma = plovis.element.c_i.sigma_vs_nu_K()[0]
-    with pytest.raises(ValueError, match="ascending frequency"):
-        pi.R_ik(sigma, F, 0.0)
-    assert pi.R_ik(sigma[:, ::-1], F, 0.0) == pytest.approx(photoionization_numpy(sigma[:, ::-1], F, 0.0), rel=1e-9)
+    F = getattr(plovis.spectrum, star).F_lambda_vs_lambda()
+    lit = 0
+    for name in IONS_WITH_TABLES:
+        stored = getattr(plovis.element, name).sigma_vs_nu_K()
+        ref = [by_frequency(s) for s in stored]
+        assert all((np.diff(s[0]) >= 0).all() for s in ref)
+        for tau in (0.0, 1.3):
+            R = pi.R_K(ref, F, tau)
+            assert bits(pi.R_K(stored, F, tau)).tolist() == bits(R).tolist(), name
+            assert bits(pi.R_ZK([stored, []], F, tau)[0]).tolist() == bits(R).tolist(), name
+            assert bits(pi.R_XZK(np.zeros(1), [stored, []], F, np.array([tau]))[0][0]).tolist() == bits(R).tolist()
+        lit += int((R > 0).sum())
+    assert lit > 100
+    # and one term against the independent integral
+    s = plovis.element.c_i.sigma_vs_nu_K()[0]
+    assert pi.R_ik(s, F, 0.0) == pytest.approx(photoionization_numpy(s[:, ::-1], F, 0.0), rel=1e-9)
 
 
 def photoionization_by_points(sigma, F):
@@ -634,7 +706,7 @@ def carbon_points():
     ions = [plovis.element.c_i, plovis.element.c_ii, plovis.element.c_iii]
     d = {"g": [i.g_K() for i in ions], "E": [i.E_K() for i in ions], "I": np.array([i.I() for i in ions]),
          "f_vs_T": [i.f_vs_T_KK() for i in ions], "f": [i.f_KK() for i in ions],
-         "sigma": [[s[:, np.argsort(s[0], kind="stable")] for s in i.sigma_vs_nu_K()] for i in ions],
+         "sigma": [i.sigma_vs_nu_K() for i in ions],
          "F": plovis.spectrum.sun_harnel.F_lambda_vs_lambda(),
          "T": np.array([300.0, 8e3, 3e4]), "N_e": np.array([1e6, 1e10, 0.0, 5.0]), "tau": np.array([0.0, 0.7, 4.0])}
     d["A"] = T_.spontaneous_emission.R_ZKK(d["f"], d["g"], d["E"])

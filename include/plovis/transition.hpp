@@ -10,10 +10,11 @@
 // Every function checks the sizes of its arguments once at entry and throws
 // std::invalid_argument before any work if one is too small, or if a
 // temperature is not positive and finite or an electron density not
-// non-negative and finite; the photoionisation functions also refuse
-// cross-section tables whose frequencies step down and optical depths that are
-// negative or not finite, and the recombination temperatures below the range
-// of the ionisation balance (population.hpp). The
+// non-negative and finite; the photoionisation functions also refuse negative
+// or NaN frequencies and cross sections and optical depths that are negative
+// or not finite, and read each table's columns by ascending frequency; the
+// recombination functions refuse temperatures below the range of the
+// ionisation balance (population.hpp). The
 // larger forms transform their tables (logarithms of collision strengths, cross
 // sections and spectra) once per call and evaluate every point, ion and pair
 // from them; the values are those of the single-pair and single-term forms, bit
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -717,7 +717,7 @@ inline Integral integral(const Bivariate& sigma_vs_nu, const double* lx, const d
                          const math::detail::Order& order, const Irradiance& F, Scratch& s) {
   const Index n = sigma_vs_nu.cols();
   if (n == 0 || F.n == 0) return {false, 0.0};
-  // Frequencies that ascend (check_ascending), without NaN (their logarithms
+  // Frequencies that ascend (put in order at entry), without NaN (their logarithms
   // form one run) and positive (no signed zeros) have their extremes at the ends.
   const bool ends = order.runs == 1 && sigma_vs_nu(0, 0) > 0;
   const double nu_lo = std::max(ends ? sigma_vs_nu(0, 0) : sigma_vs_nu.row(0).minCoeff(), F.nu_min);
@@ -771,36 +771,79 @@ inline double rate(const Bivariate& sigma_vs_nu, const Irradiance& F, double tau
   return rate(integral(sigma_vs_nu, F, s), std::exp(-tau));
 }
 
-// The cross sections are interpolated over ascending frequencies: a table that
-// steps down anywhere (the built-in tables of several ions run from high to low
-// frequency) would silently give no rate, so it is refused. Repeated
-// frequencies, which draw a step in the cross section, are allowed. `ion` and
-// `term` are -1 where the argument has no such index.
-inline void check_ascending(const Bivariate& sigma_vs_nu, const char* name, long long ion, long long term) {
-  for (Index c = 1; c < sigma_vs_nu.cols(); ++c) {
-    if (!(sigma_vs_nu(0, c) < sigma_vs_nu(0, c - 1))) continue;
-    std::string where = Name{name, ion >= 0 ? ion : term, ion >= 0 ? term : -1}.str();
-    if (ion >= 0)
-      where += " (ion " + std::to_string(ion) + ", term " + std::to_string(term) + ")";
-    else if (term >= 0)
-      where += " (term " + std::to_string(term) + ")";
-    char at[96];
-    std::snprintf(at, sizeof at, "%.10g s-1 in column %lld follows %.10g s-1", sigma_vs_nu(0, c),
-                  static_cast<long long>(c), sigma_vs_nu(0, c - 1));
-    check::fail(where + ": the cross-section table must be sorted by ascending frequency, but " + at +
-                "; reverse a descending table first, e.g. with sigma[:, ::-1]");
+// The cross sections are interpolated over ascending frequencies. The built-in
+// tables of several ions run from high to low frequency, and some store the
+// columns of their zero windows out of order, so each table is read in order: a
+// table whose first frequency exceeds its last from its last column to its
+// first, and columns still out of order then in a stable sort by frequency
+// (repeated frequencies, which draw a step in the cross section, keep their
+// order). A table that ascends is read as it stands. Negative or NaN
+// frequencies and cross sections are refused. `ion` and `term` are -1 where the
+// argument has no such index.
+struct Columns {
+  bool reverse = false, sort = false;
+  bool in_order() const { return !reverse && !sort; }
+};
+
+[[noreturn]] inline void refuse_entry(const char* name, long long ion, long long term, const char* what, Index c,
+                                      double v, const char* unit) {
+  std::string where = Name{name, ion >= 0 ? ion : term, ion >= 0 ? term : -1}.str();
+  if (ion >= 0)
+    where += " (ion " + std::to_string(ion) + ", term " + std::to_string(term) + ")";
+  else if (term >= 0)
+    where += " (term " + std::to_string(term) + ")";
+  check::fail(where + ": the " + what + " in column " + std::to_string(c) + " is " + check::number(v) + " " + unit +
+              "; it must not be negative or NaN");
+}
+
+// One pass over the table: its entries checked, the order of its columns found
+// (without branches; the column at fault is looked for only on failure).
+inline Columns columns(const Bivariate& sigma_vs_nu, const char* name, long long ion, long long term) {
+  const Index n = sigma_vs_nu.cols();
+  if (n == 0) return {};
+  const double* v = sigma_vs_nu.data();  // column-major: v[2c] = nu, v[2c + 1] = sigma
+  bool valid = v[0] >= 0, up = true, down = true;
+  valid &= v[1] >= 0;
+  for (Index c = 1; c < n; ++c) {
+    const double nu = v[2 * c], last = v[2 * c - 2];
+    valid &= nu >= 0;
+    valid &= v[2 * c + 1] >= 0;
+    up &= nu >= last;
+    down &= nu <= last;
   }
+  if (!valid)
+    for (Index c = 0; c < n; ++c) {
+      if (!(v[2 * c] >= 0)) refuse_entry(name, ion, term, "frequency", c, v[2 * c], "s-1");
+      if (!(v[2 * c + 1] >= 0)) refuse_entry(name, ion, term, "cross section", c, v[2 * c + 1], "cm2");
+    }
+  Columns o;
+  if (up) return o;
+  o.reverse = v[0] > v[2 * n - 2];
+  o.sort = !(o.reverse && down);
+  return o;
 }
 
-inline void check_K(const BivariateList& sigma_vs_nu_K, const char* name, long long ion) {
-  for (std::size_t k = 0; k < sigma_vs_nu_K.size(); ++k)
-    check_ascending(sigma_vs_nu_K[k], name, ion, static_cast<long long>(k));
+// The columns of a table that does not ascend, in order, into `out`.
+inline void put_in_order(const Bivariate& sigma_vs_nu, const Columns& o, Bivariate& out) {
+  if (!o.sort) {
+    out = sigma_vs_nu.rowwise().reverse();
+    return;
+  }
+  const Index n = sigma_vs_nu.cols();
+  std::vector<Index> at(static_cast<std::size_t>(n));
+  for (Index c = 0; c < n; ++c) at[static_cast<std::size_t>(c)] = o.reverse ? n - 1 - c : c;
+  std::stable_sort(at.begin(), at.end(), [&](Index a, Index b) { return sigma_vs_nu(0, a) < sigma_vs_nu(0, b); });
+  out.resize(2, n);
+  for (Index c = 0; c < n; ++c) out.col(c) = sigma_vs_nu.col(at[static_cast<std::size_t>(c)]);
 }
 
-// Every ion but the last, whose tables are not read.
-inline void check_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK) {
-  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z)
-    check_K(sigma_vs_nu_ZK[z], "sigma_vs_nu_ZK", static_cast<long long>(z));
+// The table checked and in order: itself where it ascends, else `copy`.
+inline const Bivariate& check_table(const Bivariate& sigma_vs_nu, const char* name, long long ion, long long term,
+                                    Bivariate& copy) {
+  const Columns o = columns(sigma_vs_nu, name, ion, term);
+  if (o.in_order()) return sigma_vs_nu;
+  put_in_order(sigma_vs_nu, o, copy);
+  return copy;
 }
 
 // An optical depth: finite and non-negative (a negative one would amplify
@@ -816,10 +859,62 @@ inline void check_taus(const Vector& tau_X, const Index n) {
     if (!check::non_negative_finite(tau_X[x])) check_tau(check::entry("tau_X", x), tau_X[x]);
 }
 
-inline void check_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK, const Vector& tau_X) {
+// The tables of one ion checked and in order: the list itself where every table
+// ascends, else `copy`, the list with those that do not put in order.
+inline const BivariateList& check_K(const BivariateList& sigma_vs_nu_K, const char* name, long long ion,
+                                    BivariateList& copy) {
+  bool copying = false;
+  for (std::size_t k = 0; k < sigma_vs_nu_K.size(); ++k) {
+    const Bivariate& t = sigma_vs_nu_K[k];
+    const Columns o = columns(t, name, ion, static_cast<long long>(k));
+    if (!o.in_order() && !copying) {
+      copying = true;
+      copy.clear();
+      copy.reserve(sigma_vs_nu_K.size());
+      copy.insert(copy.end(), sigma_vs_nu_K.begin(), sigma_vs_nu_K.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    if (!copying) continue;
+    if (o.in_order()) {
+      copy.push_back(t);
+    } else {
+      copy.emplace_back();
+      put_in_order(t, o, copy.back());
+    }
+  }
+  return copying ? copy : sigma_vs_nu_K;
+}
+
+// Every ion but the last, whose tables are not read: the lists themselves where
+// every table ascends, else `copy` (with an empty list for the last ion).
+inline const std::vector<BivariateList>& check_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK,
+                                                  std::vector<BivariateList>& copy) {
+  bool copying = false;
+  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) {
+    BivariateList ordered;
+    const BivariateList& t = check_K(sigma_vs_nu_ZK[z], "sigma_vs_nu_ZK", static_cast<long long>(z), ordered);
+    const bool as_given = &t == &sigma_vs_nu_ZK[z];
+    if (!as_given && !copying) {
+      copying = true;
+      copy.clear();
+      copy.reserve(sigma_vs_nu_ZK.size());
+      copy.insert(copy.end(), sigma_vs_nu_ZK.begin(), sigma_vs_nu_ZK.begin() + static_cast<std::ptrdiff_t>(z));
+    }
+    if (!copying) continue;
+    if (as_given)
+      copy.push_back(t);
+    else
+      copy.push_back(std::move(ordered));
+  }
+  if (!copying) return sigma_vs_nu_ZK;
+  copy.emplace_back();
+  return copy;
+}
+
+inline const std::vector<BivariateList>& check_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
+                                                   const Vector& tau_X, std::vector<BivariateList>& copy) {
   at_least({"tau_X"}, tau_X.size(), {"x_X"}, x_X.size());
   check_taus(tau_X, x_X.size());
-  check_ZK(sigma_vs_nu_ZK);
+  return check_ZK(sigma_vs_nu_ZK, copy);
 }
 
 using Tables = std::vector<Log10Table>;
@@ -893,29 +988,33 @@ inline VectorList rates(const std::vector<BivariateList>& sigma_vs_nu_ZK, const 
 
 inline double R_ik(const Bivariate& sigma_vs_nu, const Bivariate& F_lambda_vs_lambda, const double& tau) {
   detail::check_tau("tau", tau);
-  detail::check_ascending(sigma_vs_nu, "sigma_vs_nu", -1, -1);
-  return detail::rate(sigma_vs_nu, detail::irradiance(F_lambda_vs_lambda), tau);
+  Bivariate copy;
+  const Bivariate& sigma = detail::check_table(sigma_vs_nu, "sigma_vs_nu", -1, -1, copy);
+  return detail::rate(sigma, detail::irradiance(F_lambda_vs_lambda), tau);
 }
 
 inline Vector R_K(const BivariateList& sigma_vs_nu_K, const Bivariate& F_lambda_vs_lambda, const double& tau) {
   detail::check_tau("tau", tau);
-  detail::check_K(sigma_vs_nu_K, "sigma_vs_nu_K", -1);
+  BivariateList copy;
+  const BivariateList& sigma = detail::check_K(sigma_vs_nu_K, "sigma_vs_nu_K", -1, copy);
   detail::Scratch s;
-  return detail::rates(sigma_vs_nu_K, nullptr, detail::irradiance(F_lambda_vs_lambda), tau, s);
+  return detail::rates(sigma, nullptr, detail::irradiance(F_lambda_vs_lambda), tau, s);
 }
 
 inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
                        const double& tau) {
   detail::check_tau("tau", tau);
-  detail::check_ZK(sigma_vs_nu_ZK);
-  return detail::rates(sigma_vs_nu_ZK, detail::irradiance(F_lambda_vs_lambda), tau);
+  std::vector<BivariateList> copy;
+  const std::vector<BivariateList>& sigma = detail::check_ZK(sigma_vs_nu_ZK, copy);
+  return detail::rates(sigma, detail::irradiance(F_lambda_vs_lambda), tau);
 }
 
 inline VectorListList R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
                             const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
-  detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X);
+  std::vector<BivariateList> copy;
+  const std::vector<BivariateList>& sigma = detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X, copy);
   const Index X = x_X.size();
-  const detail::Integrals I = detail::integrals(sigma_vs_nu_ZK, detail::irradiance(F_lambda_vs_lambda));
+  const detail::Integrals I = detail::integrals(sigma, detail::irradiance(F_lambda_vs_lambda));
   VectorListList R(X);
   for (Index x = 0; x < X; ++x) R[x] = detail::rates(I, tau_X[x]);
   return R;

@@ -46,5 +46,15 @@ int main() {
   expect(N.size() == 2 && std::abs(N.sum() - 1) < 1e-12 && N[1] > 0.99, "Saha fractions of hydrogen");
   const auto sun = plovis::spectrum::sun_harnel::F_lambda_vs_lambda();
   expect(sun.cols() == 2401 && sun(0, 0) > 0, "built-in solar spectrum");
+  // The C I cross sections, stored from high to low frequency, go into every
+  // form as they are; the first table, reversed, ascends.
+  namespace pi = plovis::transition::photoionization;
+  const plovis::BivariateList s_ci = plovis::element::c_i::sigma_vs_nu_K();
+  const plovis::Bivariate s_0 = s_ci[0].rowwise().reverse();
+  const double R_0 = pi::R_ik(s_0, sun, 0.0);
+  const plovis::VectorListList R_X = pi::R_XZK(Vector::Zero(1), {s_ci, {}}, sun, Vector::Zero(1));
+  expect(R_0 > 0 && pi::R_ik(s_ci[0], sun, 0.0) == R_0 && pi::R_K(s_ci, sun, 0.0)[0] == R_0 &&
+             pi::R_ZK({s_ci, {}}, sun, 0.0)[0][0] == R_0 && R_X[0][0][0] == R_0,
+         "built-in C I cross sections into the photoionisation rates as stored");
   return failures == 0 ? 0 : 1;
 }
