@@ -30,7 +30,8 @@ HC_ERG_A = 1.98644586e-8  # h c in erg A
 
 
 def sort_columns(s):
-    # until the rates take stored order
+    # For the NumPy references here (np.interp needs ascending abscissae); the
+    # library's rates take the tables as stored.
     if s.shape[1] and s[0, 0] > s[0, -1]:
         s = s[:, ::-1]
     return s[:, np.argsort(s[0], kind="stable")]
@@ -223,7 +224,7 @@ def photoionisation():
         for n in PI_IONS:
             ion = getattr(el, n)
             tabs = sigma_tables(ion)
-            R = tr.photoionization.R_K(tabs, F, 0.0)
+            R = tr.photoionization.R_K(ion.sigma_vs_nu_K(), F, 0.0)
             ref = np.array([converged(s, F) for s in tabs])
             mine = np.array([n_point(s, F) for s in tabs])
             ok = ref > 0
@@ -343,8 +344,9 @@ def carbon():
     nu_min = min(s[0, 0] for ion in sigma for s in ion if s.shape[1])
     lam = np.geomspace(1.23984198e3 / (700 * kT), 1.01 * 2.99792458e17 / nu_min, 4000)
     F_planck = np.array([lam, planck(lam)])
-    R_pi = tr.photoionization.R_ZK(sigma, F_sun, 0.0)
-    R_planck = tr.photoionization.R_ZK(sigma, F_planck, 0.0)
+    stored = [i.sigma_vs_nu_K() for i in ions]
+    R_pi = tr.photoionization.R_ZK(stored, F_sun, 0.0)
+    R_planck = tr.photoionization.R_ZK(stored, F_planck, 0.0)
     v_T = speed(kT)
     v = np.geomspace(1e-3 * v_T, 12 * v_T, 400)
     f_vs_v = np.array([v, 4 / np.sqrt(np.pi) * v ** 2 / v_T ** 3 * np.exp(-(v / v_T) ** 2)])
