@@ -22,7 +22,7 @@
 //         element::function(ion::sigma_vs_nu_K, R"(...)"),  // or element::absent
 //         element::absent,                                  // n_K, or element::function(ion::n_K, ...)
 //         element::function(ion::g_K, R"(...)"),
-//         ion::detail::STRUCTURE_names);
+//         ion::STRUCTURE_names);
 //   }
 //   }  // namespace plovis::python
 //
