@@ -61,9 +61,9 @@ electrons populations single vector and single transition operator P.)",
   // without it and dropped, so memory does not grow with the number of points.
   def_holding_gil(
       m, "n_t_plus_Delta_t_XZK",
-      [](const Vector& x_X, const detail::Lazy<VectorList>& n_t_XZK, const detail::Lazy<MatrixList>& R_ij_XZKK,
-         const detail::Lazy<MatrixList>& R_ji_XZKK, const detail::Lazy<VectorList>& R_ik_XZK,
-         const detail::Lazy<VectorList>& R_ki_XZK, const double& Delta_t) {
+      [](const Vector& x_X, const convert::Lazy<VectorList>& n_t_XZK, const convert::Lazy<MatrixList>& R_ij_XZKK,
+         const convert::Lazy<MatrixList>& R_ji_XZKK, const convert::Lazy<VectorList>& R_ik_XZK,
+         const convert::Lazy<VectorList>& R_ki_XZK, const double& Delta_t) {
         py::list n(static_cast<std::size_t>(x_X.size()));
         be::n_t_plus_Delta_t_XZK(
             x_X, n_t_XZK.size(), R_ij_XZKK.size(), R_ji_XZKK.size(), R_ik_XZK.size(), R_ki_XZK.size(), Delta_t,
@@ -79,10 +79,10 @@ electrons populations single vector and single transition operator P.)",
                 next = step(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
               }
               const py::handle arrays =
-                  py::detail::make_caster<VectorList>::cast(next, py::return_value_policy::move, {});
+                  pyd::make_caster<VectorList>::cast(next, py::return_value_policy::move, {});
               PyList_SET_ITEM(n.ptr(), static_cast<Py_ssize_t>(x), arrays.ptr());  // steals the new reference
             });
-        return detail::Built<VectorListList>{std::move(n)};
+        return convert::Built<VectorListList>{std::move(n)};
       },
       R"(Calculates NLTE electrons population using balance equation across all
 spatial points.)",
@@ -107,7 +107,7 @@ void bind_population_boltzmann_distribution(py::module_& m) {
         std::vector<Index> sizes;
         for (const Vector& g : g_ZK) sizes.push_back(g.size());
         std::vector<double*> data;
-        detail::Built<VectorListList> n{detail::vector_list_list(T_X.size(), sizes, data)};
+        convert::Built<VectorListList> n{convert::vector_list_list(T_X.size(), sizes, data)};
         py::gil_scoped_release release;
         bd::n_XZK(T_X, g_ZK, E_ZK, data.data());
         return n;
@@ -139,8 +139,8 @@ void bind_population_saha_ionization_equation(py::module_& m) {
         se::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);  // before the results are sized from n_XZK
         const std::size_t Z = static_cast<std::size_t>(I_Z.size());
         std::vector<double*> data;
-        detail::Built<VectorListList> n{detail::list_list(T_X.size(), Z, data, [&](Index x, std::size_t z, double*& d) {
-          return detail::new_vector(n_XZK[static_cast<std::size_t>(x)][z].size(), d);
+        convert::Built<VectorListList> n{convert::list_list(T_X.size(), Z, data, [&](Index x, std::size_t z, double*& d) {
+          return convert::new_vector(n_XZK[static_cast<std::size_t>(x)][z].size(), d);
         })};
         py::gil_scoped_release release;
         se::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, data.data());

@@ -117,13 +117,13 @@ using RecombinationCheck = void (*)(const VectorListList&, const Vector&, const 
 using RecombinationInto = void (*)(const VectorListList&, const Vector&, const Vector&, const VectorList&,
                                    const VectorList&, double* const*);
 template <RecombinationCheck check, RecombinationInto R_XZK_into>
-detail::Built<VectorListList> recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
+convert::Built<VectorListList> recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
                                                 const VectorList& g_ZK, const VectorList& E_ZK) {
   check(R_XZK, T_X, I_Z, g_ZK, E_ZK);  // before the results are sized from R_XZK
   const std::size_t Z = static_cast<std::size_t>(I_Z.size());
   std::vector<double*> data;
-  detail::Built<VectorListList> R{detail::list_list(T_X.size(), Z, data, [&](Index x, std::size_t z, double*& d) {
-    return detail::new_vector(z + 1 < Z ? R_XZK[static_cast<std::size_t>(x)][z].size() : 0, d);
+  convert::Built<VectorListList> R{convert::list_list(T_X.size(), Z, data, [&](Index x, std::size_t z, double*& d) {
+    return convert::new_vector(z + 1 < Z ? R_XZK[static_cast<std::size_t>(x)][z].size() : 0, d);
   })};
   py::gil_scoped_release release;
   R_XZK_into(R_XZK, T_X, I_Z, g_ZK, E_ZK, data.data());
@@ -151,7 +151,7 @@ distribution).)";
       [](const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
         q::check_R_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
         std::vector<double*> data;
-        detail::Built<MatrixListList> R{detail::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
+        convert::Built<MatrixListList> R{convert::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
         py::gil_scoped_release release;
         q::R_XZKK(T_X, R_XZKK, g_ZK, E_ZK, data.data());
         return R;
@@ -178,7 +178,7 @@ void bind_transition_collisional_excitation(py::module_& m) {
          const std::vector<BivariateListList>& f_vs_T_ZKK) {
         q::check_R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
         std::vector<double*> data;
-        detail::Built<MatrixListList> R{detail::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
+        convert::Built<MatrixListList> R{convert::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
         py::gil_scoped_release release;
         q::R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, data.data());
         return R;
@@ -205,7 +205,7 @@ void bind_transition_collisional_ionization(py::module_& m) {
          const Vector& N_e_X) {
         q::check_R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X);
         std::vector<double*> data;
-        detail::Built<VectorListList> R{detail::vector_list_list(N_e_X.size(), but_last(sigma_vs_v_ZK), data)};
+        convert::Built<VectorListList> R{convert::vector_list_list(N_e_X.size(), but_last(sigma_vs_v_ZK), data)};
         py::gil_scoped_release release;
         q::R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, data.data());
         return R;
@@ -234,7 +234,7 @@ shape.
          const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
         q::check_R_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X);
         std::vector<double*> data;
-        detail::Built<MatrixListList> R{detail::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
+        convert::Built<MatrixListList> R{convert::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
         py::gil_scoped_release release;
         q::R_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, data.data());
         return R;
@@ -261,7 +261,7 @@ void bind_transition_photoionization(py::module_& m) {
          const Vector& tau_X) {
         q::check_R_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X);
         std::vector<double*> data;
-        detail::Built<VectorListList> R{detail::vector_list_list(x_X.size(), but_last(sigma_vs_nu_ZK), data)};
+        convert::Built<VectorListList> R{convert::vector_list_list(x_X.size(), but_last(sigma_vs_nu_ZK), data)};
         py::gil_scoped_release release;
         q::R_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X, data.data());
         return R;
@@ -297,7 +297,7 @@ void bind_transition_spontaneous_emission(py::module_& m) {
       [](const Vector& x_X, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
         q::check_R_XZKK(x_X, f_ZKK, g_ZK, E_ZK);
         std::vector<double*> data;
-        detail::Built<MatrixListList> R{detail::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
+        convert::Built<MatrixListList> R{convert::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
         py::gil_scoped_release release;
         q::R_XZKK(x_X, f_ZKK, g_ZK, E_ZK, data.data());
         return R;
