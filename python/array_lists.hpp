@@ -25,18 +25,26 @@
 
 #include <plovis/types.hpp>
 
-namespace plovis::python::detail {
+namespace plovis::python {
+
+// pybind11's internals (its casters, and its view of NumPy's C API), named once
+// for every binding unit.
+namespace pyd = pybind11::detail;
+
+}  // namespace plovis::python
+
+namespace plovis::python::convert {
 
 namespace py = pybind11;
 
 // The array's layout when `item` is a plain (not subclassed) NumPy array of
 // native-endian float64 with `nd` dimensions, else null.
-inline const py::detail::PyArray_Proxy* float64_array(PyObject* item, PyTypeObject* ndarray, int nd) {
+inline const pyd::PyArray_Proxy* float64_array(PyObject* item, PyTypeObject* ndarray, int nd) {
   if (Py_TYPE(item) != ndarray) return nullptr;
-  const auto* a = py::detail::array_proxy(item);
+  const auto* a = pyd::array_proxy(item);
   if (a->nd != nd) return nullptr;
-  const auto* d = py::detail::array_descriptor_proxy(a->descr);
-  if (d->type_num != py::detail::npy_api::NPY_DOUBLE_) return nullptr;
+  const auto* d = pyd::array_descriptor_proxy(a->descr);
+  if (d->type_num != pyd::npy_api::NPY_DOUBLE_) return nullptr;
   constexpr char native = PY_BIG_ENDIAN ? '>' : '<';
   if (d->byteorder != '=' && d->byteorder != native) return nullptr;
   return a;
@@ -60,7 +68,7 @@ inline const char* offset(const char* data, Index k, py::ssize_t s) {
 // without elements returns at once: its other dimension may be huge and its
 // strides anything, and nothing is read.
 template <typename Out>
-void copy_2d(const py::detail::PyArray_Proxy* a, Out& out) {
+void copy_2d(const pyd::PyArray_Proxy* a, Out& out) {
   const Index rows = a->dimensions[0], cols = a->dimensions[1];
   if (rows == 0 || cols == 0) return;
   const py::ssize_t s0 = a->strides[0], s1 = a->strides[1];
@@ -108,7 +116,7 @@ inline bool direct(PyObject* item, PyTypeObject* ndarray, Bivariate& out) {
 }
 
 template <typename T>
-struct array_list_caster : py::detail::list_caster<std::vector<T>, T> {
+struct array_list_caster : pyd::list_caster<std::vector<T>, T> {
   using value_type = std::vector<T>;
 
   // Results: a list of new NumPy arrays, read-only where the result is a const
@@ -120,7 +128,7 @@ struct array_list_caster : py::detail::list_caster<std::vector<T>, T> {
   bool load(py::handle src, bool convert) {
     PyObject* s = src.ptr();
     const bool list = PyList_CheckExact(s);
-    if (!list && !PyTuple_CheckExact(s)) return py::detail::list_caster<std::vector<T>, T>::load(src, convert);
+    if (!list && !PyTuple_CheckExact(s)) return pyd::list_caster<std::vector<T>, T>::load(src, convert);
     value_type& value = this->value;
     value.clear();
     value.reserve(static_cast<std::size_t>(list ? PyList_GET_SIZE(s) : PyTuple_GET_SIZE(s)));
@@ -131,27 +139,27 @@ struct array_list_caster : py::detail::list_caster<std::vector<T>, T> {
     for (Py_ssize_t k = 0; k < (list ? PyList_GET_SIZE(s) : PyTuple_GET_SIZE(s)); ++k) {
       const py::object item =
           py::reinterpret_borrow<py::object>(list ? PyList_GET_ITEM(s, k) : PyTuple_GET_ITEM(s, k));
-      if (!ndarray) ndarray = py::detail::npy_api::get().PyArray_Type_;
+      if (!ndarray) ndarray = pyd::npy_api::get().PyArray_Type_;
       value.emplace_back();
       if (direct(item.ptr(), ndarray, value.back())) continue;
-      py::detail::make_caster<T> generic;
+      pyd::make_caster<T> generic;
       if (!generic.load(item, convert)) return false;
-      value.back() = py::detail::cast_op<T&&>(std::move(generic));
+      value.back() = pyd::cast_op<T&&>(std::move(generic));
     }
     return true;
   }
 };
 
-}  // namespace plovis::python::detail
+}  // namespace plovis::python::convert
 
 namespace pybind11::detail {
 
 template <>
-struct type_caster<plovis::VectorList> : plovis::python::detail::array_list_caster<plovis::Vector> {};
+struct type_caster<plovis::VectorList> : plovis::python::convert::array_list_caster<plovis::Vector> {};
 template <>
-struct type_caster<plovis::MatrixList> : plovis::python::detail::array_list_caster<plovis::Matrix> {};
+struct type_caster<plovis::MatrixList> : plovis::python::convert::array_list_caster<plovis::Matrix> {};
 template <>
-struct type_caster<plovis::BivariateList> : plovis::python::detail::array_list_caster<plovis::Bivariate> {};
+struct type_caster<plovis::BivariateList> : plovis::python::convert::array_list_caster<plovis::Bivariate> {};
 
 }  // namespace pybind11::detail
 
@@ -163,7 +171,7 @@ struct type_caster<plovis::BivariateList> : plovis::python::detail::array_list_c
 // with the GIL held, the computation fills them through Eigen::Map views with
 // the GIL released and the lists are returned as built.
 
-namespace plovis::python::detail {
+namespace plovis::python::convert {
 
 // A result already built as Python objects, shown in signatures as T.
 template <typename T>
@@ -175,11 +183,11 @@ struct Built {
 // and its buffer; straight through NumPy's C API, as pybind11's array_t
 // constructor builds shape and stride vectors on the heap for every array.
 inline py::object new_float64(int nd, const Py_intptr_t* dims, const Py_intptr_t* strides, double*& data) {
-  auto& api = py::detail::npy_api::get();
-  PyObject* descr = api.PyArray_DescrFromType_(py::detail::npy_api::NPY_DOUBLE_);  // stolen below
+  auto& api = pyd::npy_api::get();
+  PyObject* descr = api.PyArray_DescrFromType_(pyd::npy_api::NPY_DOUBLE_);  // stolen below
   PyObject* a = api.PyArray_NewFromDescr_(api.PyArray_Type_, descr, nd, dims, strides, nullptr, 0, nullptr);
   if (!a) throw py::error_already_set();
-  data = reinterpret_cast<double*>(py::detail::array_proxy(a)->data);
+  data = reinterpret_cast<double*>(pyd::array_proxy(a)->data);
   return py::reinterpret_steal<py::object>(a);
 }
 
@@ -220,7 +228,7 @@ py::handle array_list_caster<T>::cast(U&& src, py::return_value_policy, py::hand
   py::list out(src.size());
   for (std::size_t k = 0; k < src.size(); ++k) {
     py::object a = to_numpy(src[k]);
-    if (read_only) py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+    if (read_only) pyd::array_proxy(a.ptr())->flags &= ~pyd::npy_api::NPY_ARRAY_WRITEABLE_;
     PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(k), a.release().ptr());
   }
   return out.release();
@@ -272,29 +280,29 @@ struct Lazy {
 
   // Item k converted, or TypeError naming the argument.
   T item(Index k, const char* name) const {
-    py::detail::make_caster<T> caster;
+    pyd::make_caster<T> caster;
     if (!caster.load(PyTuple_GET_ITEM(sequence.ptr(), k), true))
       throw py::type_error(std::string(name) + " entry of point " + std::to_string(k) +
                            " does not convert to a sequence of float64 arrays");
-    return py::detail::cast_op<T&&>(std::move(caster));
+    return pyd::cast_op<T&&>(std::move(caster));
   }
 };
 
-}  // namespace plovis::python::detail
+}  // namespace plovis::python::convert
 
 namespace pybind11::detail {
 
 template <typename T>
-struct type_caster<plovis::python::detail::Built<T>> {
+struct type_caster<plovis::python::convert::Built<T>> {
   static constexpr auto name = make_caster<T>::name;
-  static handle cast(plovis::python::detail::Built<T>&& built, return_value_policy, handle) {
+  static handle cast(plovis::python::convert::Built<T>&& built, return_value_policy, handle) {
     return built.value.release();
   }
 };
 
 template <typename T>
-struct type_caster<plovis::python::detail::Lazy<T>> {
-  PYBIND11_TYPE_CASTER(plovis::python::detail::Lazy<T>, make_caster<std::vector<T>>::name);
+struct type_caster<plovis::python::convert::Lazy<T>> {
+  PYBIND11_TYPE_CASTER(plovis::python::convert::Lazy<T>, make_caster<std::vector<T>>::name);
 
   bool load(handle src, bool convert) {
     if (!object_is_convertible_to_std_vector(src)) return false;

@@ -63,7 +63,7 @@ void bind_kernels(py::module_& m) {
     throw std::runtime_error("PLOVIS_KERNELS=" + variant + ": this CPU does not run x86-64-" + variant + " code");
   }
   const kernels::Table* table = table_of(variant);
-  population::balance_equation::detail::installed_elimination() = table ? table->inverse_without_subtraction : nullptr;
+  population::balance_equation::install_elimination(table ? table->inverse_without_subtraction : nullptr);
   m.attr("_kernels") = variant;
 #endif
 }

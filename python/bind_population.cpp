@@ -42,7 +42,7 @@ void bind_population_balance_equation(py::module_& m) {
   def(m, "Q_KK", &be::Q_KK, "Builds single transitions rates matrix Q from S.", returns, Param{"S_KK", S_KK});
   // The converted Q is moved in and its storage becomes P.
   def(
-      m, "P_KK", [](Matrix Q, const double& dt) { return be::detail::P_KK_in_place(Q, dt); },
+      m, "P_KK", [](Matrix Q, const double& dt) { return be::P_KK(std::move(Q), dt); },
       "Calculates single transition operator using transition rates matrix.", "Transition operator in 1.",
       Param{"Q_KK", Q_KK}, Param{"Delta_t", Delta_t});
   def(m, "p_t_plus_Delta_t_K", &be::p_t_plus_Delta_t_K,
@@ -57,35 +57,32 @@ electrons populations single vector and single transition operator P.)",
       "Calculates NLTE electrons population using balance equation.", "Electrons population in 1.", Param{"n_ZK", p_K},
       Param{"R_ij_ZKK", R_ij_ZKK}, Param{"R_ji_ZKK", R_ji_ZKK}, Param{"R_ik_ZK", R_ik_ZK}, Param{"R_ki_ZK", R_ki_ZK},
       Param{"Delta_t", Delta_t});
-  // Point by point: each point's inputs are converted, stepped without the
-  // GIL and dropped, so memory does not grow with the number of points.
+  // Point by point: each point's inputs are converted with the GIL, stepped
+  // without it and dropped, so memory does not grow with the number of points.
   def_holding_gil(
       m, "n_t_plus_Delta_t_XZK",
-      [](const Vector& x_X, const detail::Lazy<VectorList>& n_t_XZK, const detail::Lazy<MatrixList>& R_ij_XZKK,
-         const detail::Lazy<MatrixList>& R_ji_XZKK, const detail::Lazy<VectorList>& R_ik_XZK,
-         const detail::Lazy<VectorList>& R_ki_XZK, const double& Delta_t) {
-        const Index X = x_X.size();
-        check::at_least("n_t_XZK", n_t_XZK.size(), "x_X", X);
-        check::at_least("R_ij_XZKK", R_ij_XZKK.size(), "x_X", X);
-        check::at_least("R_ji_XZKK", R_ji_XZKK.size(), "x_X", X);
-        check::at_least("R_ik_XZK", R_ik_XZK.size(), "x_X", X);
-        check::at_least("R_ki_XZK", R_ki_XZK.size(), "x_X", X);
-        py::list n(static_cast<std::size_t>(X));
-        for (Index x = 0; x < X; ++x) {
-          const VectorList n_ZK = n_t_XZK.item(x, "n_t_XZK");
-          const MatrixList R_ij_ZKK = R_ij_XZKK.item(x, "R_ij_XZKK");
-          const MatrixList R_ji_ZKK = R_ji_XZKK.item(x, "R_ji_XZKK");
-          const VectorList R_ik_ZK = R_ik_XZK.item(x, "R_ik_XZK");
-          const VectorList R_ki_ZK = R_ki_XZK.item(x, "R_ki_XZK");
-          VectorList next;
-          {
-            py::gil_scoped_release release;
-            next = be::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t);
-          }
-          const py::handle arrays = py::detail::make_caster<VectorList>::cast(next, py::return_value_policy::move, {});
-          PyList_SET_ITEM(n.ptr(), static_cast<Py_ssize_t>(x), arrays.ptr());  // steals the new reference
-        }
-        return detail::Built<VectorListList>{std::move(n)};
+      [](const Vector& x_X, const convert::Lazy<VectorList>& n_t_XZK, const convert::Lazy<MatrixList>& R_ij_XZKK,
+         const convert::Lazy<MatrixList>& R_ji_XZKK, const convert::Lazy<VectorList>& R_ik_XZK,
+         const convert::Lazy<VectorList>& R_ki_XZK, const double& Delta_t) {
+        py::list n(static_cast<std::size_t>(x_X.size()));
+        be::n_t_plus_Delta_t_XZK(
+            x_X, n_t_XZK.size(), R_ij_XZKK.size(), R_ji_XZKK.size(), R_ik_XZK.size(), R_ki_XZK.size(), Delta_t,
+            [&](Index x, const auto& step) {
+              const VectorList n_ZK = n_t_XZK.item(x, "n_t_XZK");
+              const MatrixList R_ij_ZKK = R_ij_XZKK.item(x, "R_ij_XZKK");
+              const MatrixList R_ji_ZKK = R_ji_XZKK.item(x, "R_ji_XZKK");
+              const VectorList R_ik_ZK = R_ik_XZK.item(x, "R_ik_XZK");
+              const VectorList R_ki_ZK = R_ki_XZK.item(x, "R_ki_XZK");
+              VectorList next;
+              {
+                py::gil_scoped_release release;
+                next = step(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+              }
+              const py::handle arrays =
+                  pyd::make_caster<VectorList>::cast(next, py::return_value_policy::move, {});
+              PyList_SET_ITEM(n.ptr(), static_cast<Py_ssize_t>(x), arrays.ptr());  // steals the new reference
+            });
+        return convert::Built<VectorListList>{std::move(n)};
       },
       R"(Calculates NLTE electrons population using balance equation across all
 spatial points.)",
@@ -106,18 +103,13 @@ void bind_population_boltzmann_distribution(py::module_& m) {
   def_holding_gil(
       m, "n_XZK",
       [](const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
-        bd::detail::check_n_XZK(T_X, g_ZK, E_ZK);
+        bd::check_n_XZK(T_X, g_ZK, E_ZK);
         std::vector<Index> sizes;
         for (const Vector& g : g_ZK) sizes.push_back(g.size());
         std::vector<double*> data;
-        detail::Built<VectorListList> n{detail::vector_list_list(T_X.size(), sizes, data)};
+        convert::Built<VectorListList> n{convert::vector_list_list(T_X.size(), sizes, data)};
         py::gil_scoped_release release;
-        const std::size_t Z = sizes.size();
-        for (Index x = 0; x < T_X.size(); ++x)
-          for (std::size_t z = 0; z < Z; ++z) {
-            Eigen::Map<Vector> w(data[static_cast<std::size_t>(x) * Z + z], sizes[z]);
-            bd::detail::n_K(T_X[x], g_ZK[z], E_ZK[z], w);
-          }
+        bd::n_XZK(T_X, g_ZK, E_ZK, data.data());
         return n;
       },
       summary, returns, Param{"T_X", T_X}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
@@ -144,17 +136,14 @@ void bind_population_saha_ionization_equation(py::module_& m) {
       m, "n_XZK",
       [](const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
          const VectorList& g_ZK, const VectorList& E_ZK) {
-        se::detail::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);
-        const Index X = T_X.size();
+        se::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);  // before the results are sized from n_XZK
         const std::size_t Z = static_cast<std::size_t>(I_Z.size());
         std::vector<double*> data;
-        detail::Built<VectorListList> n{detail::list_list(X, Z, data, [&](Index x, std::size_t z, double*& d) {
-          return detail::new_vector(n_XZK[static_cast<std::size_t>(x)][z].size(), d);
+        convert::Built<VectorListList> n{convert::list_list(T_X.size(), Z, data, [&](Index x, std::size_t z, double*& d) {
+          return convert::new_vector(n_XZK[static_cast<std::size_t>(x)][z].size(), d);
         })};
         py::gil_scoped_release release;
-        for (Index x = 0; x < X; ++x)
-          se::detail::n_ZK(n_XZK[static_cast<std::size_t>(x)], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK,
-                           detail::point(data, x, Z));
+        se::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, data.data());
         return n;
       },
       "Calculates LTE electrons population using Saha equation.", "Electrons populations in 1.", Param{"n_XZK", n_ZK},

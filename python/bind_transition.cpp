@@ -112,19 +112,21 @@ std::vector<Index> but_last(const std::vector<Tables>& tables_ZK) {
 }
 
 // The per-point recombination of radiative_recombination and three_body_recombination.
-detail::Built<VectorListList> recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
+using RecombinationCheck = void (*)(const VectorListList&, const Vector&, const Vector&, const VectorList&,
+                                    const VectorList&);
+using RecombinationInto = void (*)(const VectorListList&, const Vector&, const Vector&, const VectorList&,
+                                   const VectorList&, double* const*);
+template <RecombinationCheck check, RecombinationInto R_XZK_into>
+convert::Built<VectorListList> recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
                                                 const VectorList& g_ZK, const VectorList& E_ZK) {
-  namespace q = transition::detail;
-  q::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
-  const Index X = T_X.size();
+  check(R_XZK, T_X, I_Z, g_ZK, E_ZK);  // before the results are sized from R_XZK
   const std::size_t Z = static_cast<std::size_t>(I_Z.size());
   std::vector<double*> data;
-  detail::Built<VectorListList> R{detail::list_list(X, Z, data, [&](Index x, std::size_t z, double*& d) {
-    return detail::new_vector(z + 1 < Z ? R_XZK[static_cast<std::size_t>(x)][z].size() : 0, d);
+  convert::Built<VectorListList> R{convert::list_list(T_X.size(), Z, data, [&](Index x, std::size_t z, double*& d) {
+    return convert::new_vector(z + 1 < Z ? R_XZK[static_cast<std::size_t>(x)][z].size() : 0, d);
   })};
   py::gil_scoped_release release;
-  for (Index x = 0; x < X; ++x)
-    q::recombination(R_XZK[static_cast<std::size_t>(x)], T_X[x], I_Z, g_ZK, E_ZK, detail::point(data, x, Z));
+  R_XZK_into(R_XZK, T_X, I_Z, g_ZK, E_ZK, data.data());
   return R;
 }
 
@@ -147,12 +149,11 @@ distribution).)";
   def_holding_gil(
       m, "R_XZKK",
       [](const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
-        q::detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
+        q::check_R_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
         std::vector<double*> data;
-        detail::Built<MatrixListList> R{detail::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
+        convert::Built<MatrixListList> R{convert::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
         py::gil_scoped_release release;
-        for (Index x = 0; x < T_X.size(); ++x)
-          q::detail::rates(T_X[x], R_XZKK[static_cast<std::size_t>(x)], g_ZK, E_ZK, detail::point(data, x, g_ZK.size()));
+        q::R_XZKK(T_X, R_XZKK, g_ZK, E_ZK, data.data());
         return R;
       },
       summary, returns, Param{"T_X", T_X}, Param{"R_XZKK", R_excitation_ZKK}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK});
@@ -175,13 +176,11 @@ void bind_transition_collisional_excitation(py::module_& m) {
       m, "R_XZKK",
       [](const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
          const std::vector<BivariateListList>& f_vs_T_ZKK) {
-        q::detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
+        q::check_R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
         std::vector<double*> data;
-        detail::Built<MatrixListList> R{detail::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
+        convert::Built<MatrixListList> R{convert::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
         py::gil_scoped_release release;
-        const std::vector<q::detail::Strengths> s = q::detail::strengths(g_ZK, f_vs_T_ZKK);
-        for (Index x = 0; x < T_X.size(); ++x)
-          q::detail::rates(T_X[x], N_e_X[x], g_ZK, E_ZK, s, detail::point(data, x, g_ZK.size()));
+        q::R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, data.data());
         return R;
       },
       summary, returns, Param{"T_X", T}, Param{"N_e_X", N_e_X}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK},
@@ -204,14 +203,11 @@ void bind_transition_collisional_ionization(py::module_& m) {
       m, "R_XZK",
       [](const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
          const Vector& N_e_X) {
-        q::detail::check_XZK(sigma_vs_v_ZK, v_ZK, N_e_X);
+        q::check_R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X);
         std::vector<double*> data;
-        detail::Built<VectorListList> R{detail::vector_list_list(N_e_X.size(), but_last(sigma_vs_v_ZK), data)};
+        convert::Built<VectorListList> R{convert::vector_list_list(N_e_X.size(), but_last(sigma_vs_v_ZK), data)};
         py::gil_scoped_release release;
-        const std::vector<q::detail::Tables> ls = q::detail::tables(sigma_vs_v_ZK);
-        const q::detail::Log10Table lf = q::detail::log10_table(f_vs_v);
-        for (Index x = 0; x < N_e_X.size(); ++x)
-          q::detail::rates(sigma_vs_v_ZK, ls, f_vs_v, lf, v_ZK, N_e_X[x], detail::point(data, x, sigma_vs_v_ZK.size()));
+        q::R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, data.data());
         return R;
       },
       summary, returns, Param{"sigma_vs_v_ZK", sigma_vs_v}, Param{"f_vs_v", f_vs_v}, Param{"v_ZK", v_K},
@@ -236,13 +232,11 @@ shape.
       m, "R_XZKK",
       [](const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
          const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
-        q::detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK);
+        q::check_R_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X);
         std::vector<double*> data;
-        detail::Built<MatrixListList> R{detail::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
+        convert::Built<MatrixListList> R{convert::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
         py::gil_scoped_release release;
-        const q::detail::Log10Table F = q::detail::log10_table(F_lambda_vs_lambda);
-        for (Index x = 0; x < x_X.size(); ++x)
-          q::detail::rates(g_ZK, E_ZK, A_ZKK, F, tau_X[x], detail::point(data, x, g_ZK.size()));
+        q::R_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, data.data());
         return R;
       },
       summary, returns, Param{"x_X", x_X}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK}, Param{"A_ZKK", A_ZKK},
@@ -265,13 +259,11 @@ void bind_transition_photoionization(py::module_& m) {
       m, "R_XZK",
       [](const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
          const Vector& tau_X) {
-        std::vector<BivariateList> copy;
-        const std::vector<BivariateList>& sigma = q::detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X, copy);
+        q::check_R_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X);
         std::vector<double*> data;
-        detail::Built<VectorListList> R{detail::vector_list_list(x_X.size(), but_last(sigma_vs_nu_ZK), data)};
+        convert::Built<VectorListList> R{convert::vector_list_list(x_X.size(), but_last(sigma_vs_nu_ZK), data)};
         py::gil_scoped_release release;
-        const q::detail::Integrals I = q::detail::integrals(sigma, q::detail::irradiance(F_lambda_vs_lambda));
-        for (Index x = 0; x < x_X.size(); ++x) q::detail::rates(I, tau_X[x], detail::point(data, x, sigma_vs_nu_ZK.size()));
+        q::R_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X, data.data());
         return R;
       },
       summary, returns, Param{"x_X", x_X}, Param{"sigma_vs_nu_ZK", sigma_vs_nu_in_cm2},
@@ -286,7 +278,7 @@ void bind_transition_radiative_recombination(py::module_& m) {
   const char* returns = "Rate coefficients in cm3 s-1; multiply by N_e for rates in s-1.";
   def(m, "R_ZK", &q::R_ZK, summary, returns, Param{"R_ZK", R_photoionization}, Param{"T", T}, Param{"I_Z", I_Z},
       Param{"g_ZK", g_ZK_any_order}, Param{"E_ZK", E_ZK_any_order});
-  def_holding_gil(m, "R_XZK", &recombination_XZK, summary, returns, Param{"R_XZK", R_photoionization}, Param{"T_X", T_X}, Param{"I_Z", I_Z},
+  def_holding_gil(m, "R_XZK", &recombination_XZK<q::check_R_XZK, q::R_XZK>, summary, returns, Param{"R_XZK", R_photoionization}, Param{"T_X", T_X}, Param{"I_Z", I_Z},
       Param{"g_ZK", g_ZK_any_order}, Param{"E_ZK", E_ZK_any_order});
 }
 
@@ -303,11 +295,11 @@ void bind_transition_spontaneous_emission(py::module_& m) {
   def_holding_gil(
       m, "R_XZKK",
       [](const Vector& x_X, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
-        q::detail::check_ZKK(f_ZKK, g_ZK, E_ZK);
+        q::check_R_XZKK(x_X, f_ZKK, g_ZK, E_ZK);
         std::vector<double*> data;
-        detail::Built<MatrixListList> R{detail::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
+        convert::Built<MatrixListList> R{convert::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
         py::gil_scoped_release release;
-        q::detail::rates(x_X.size(), f_ZKK, g_ZK, E_ZK, data.data());
+        q::R_XZKK(x_X, f_ZKK, g_ZK, E_ZK, data.data());
         return R;
       },
       summary, returns, Param{"x_X", x_X}, Param{"f_ZKK", f_ZKK}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK});
@@ -321,7 +313,7 @@ void bind_transition_three_body_recombination(py::module_& m) {
   const char* returns = "Rate coefficients in cm3 s-1; multiply by N_e for rates in s-1.";
   def(m, "R_ZK", &q::R_ZK, summary, returns, Param{"R_ZK", R_photoionization}, Param{"T", T}, Param{"I_Z", I_Z},
       Param{"g_ZK", g_ZK_any_order}, Param{"E_ZK", E_ZK_any_order});
-  def_holding_gil(m, "R_XZK", &recombination_XZK, summary, returns, Param{"R_XZK", R_photoionization}, Param{"T_X", T_X}, Param{"I_Z", I_Z},
+  def_holding_gil(m, "R_XZK", &recombination_XZK<q::check_R_XZK, q::R_XZK>, summary, returns, Param{"R_XZK", R_photoionization}, Param{"T_X", T_X}, Param{"I_Z", I_Z},
       Param{"g_ZK", g_ZK_any_order}, Param{"E_ZK", E_ZK_any_order});
 }
 

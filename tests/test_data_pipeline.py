@@ -112,7 +112,7 @@ int main() {
   print(x::f_KK());
   print(x::oscillator_strengths_stark::f_KK());
   print(x::E_K()); print(x::g_K()); print(x::n_K());
-  std::printf("%d %s\n", static_cast<int>(x::STRUCTURE::LS_3), x::detail::STRUCTURE_names[2]);
+  std::printf("%d %s\n", static_cast<int>(x::STRUCTURE::LS_3), x::STRUCTURE_names[2]);
 }
 """
 

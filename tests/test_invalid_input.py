@@ -110,7 +110,7 @@ CASES = {
     "population negative": (step(n=replaced(N_ZK, 0, -0.5, 1)), "n_ZK"),
     "per point population negative": (lambda: be.n_t_plus_Delta_t_XZK(
         np.zeros(2), [N_ZK, replaced(N_ZK, 1, -1e-300, 0)], [R_IJ] * 2, [R_JI] * 2, [R_IK] * 2, [R_KI] * 2, 1.0),
-        "n_ZK"),
+        "n_t_XZK entry of point 1, ion 1"),
     # An ion after one with terms has none: no partition function for the ratio.
     "Saha Phi, last ion without terms": (lambda: se.Phi_Z(1e4, I_Z, [G_ZK[0], EMPTY], [E_ZK[0], EMPTY]), "g_ZK"),
     "Saha N_Z, middle ion without terms": (lambda: se.N_Z(

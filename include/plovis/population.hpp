@@ -11,6 +11,7 @@
 
 #include "check.hpp"
 #include "constants.hpp"
+#include "storage.hpp"
 #include "types.hpp"
 
 namespace plovis::population {
@@ -108,10 +109,40 @@ inline void check_n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorL
 
 }  // namespace detail
 
+namespace detail {
+
+// The term fractions of every ion at every point into out[x Z + z], for checked arguments.
+inline void n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK, double* const* out) {
+  const std::size_t Z = g_ZK.size();
+  for (Index x = 0; x < T_X.size(); ++x)
+    for (std::size_t z = 0; z < Z; ++z) {
+      Eigen::Map<Vector> n(out[static_cast<std::size_t>(x) * Z + z], g_ZK[z].size());
+      n_K(T_X[x], g_ZK[z], E_ZK[z], n);
+    }
+}
+
+}  // namespace detail
+
+// The entry checks of n_XZK alone, for callers that size their storage only
+// from checked arguments.
+inline void check_n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_n_XZK(T_X, g_ZK, E_ZK);
+}
+
+// Output-pointer form, for callers that provide the results' storage:
+// out[x Z + z] (Z the length of g_ZK) receives the g_ZK[z].size() fractions of
+// ion z at point x, entry [x][z] of the returning form below (plovis::storage
+// makes such storage and its table). The arguments are checked as there,
+// before anything is written.
+inline void n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK, double* const* out) {
+  detail::check_n_XZK(T_X, g_ZK, E_ZK);
+  detail::n_XZK(T_X, g_ZK, E_ZK, out);
+}
+
 inline VectorListList n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
   detail::check_n_XZK(T_X, g_ZK, E_ZK);
-  VectorListList n(static_cast<std::size_t>(T_X.size()));
-  for (Index x = 0; x < T_X.size(); ++x) n[x] = detail::n_ZK(T_X[x], g_ZK, E_ZK);
+  VectorListList n = storage::vectors(T_X.size(), g_ZK.size(), [&](Index, std::size_t z) { return g_ZK[z].size(); });
+  detail::n_XZK(T_X, g_ZK, E_ZK, storage::buffers(n).data());
   return n;
 }
 
@@ -405,12 +436,42 @@ inline void check_n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Ve
 
 }  // namespace detail
 
+namespace detail {
+
+// The term populations of every ion at every point into out[x Z + z], for checked arguments.
+inline void n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
+                  const VectorList& g_ZK, const VectorList& E_ZK, double* const* out) {
+  const std::size_t Z = static_cast<std::size_t>(I_Z.size());
+  for (Index x = 0; x < T_X.size(); ++x)
+    n_ZK(n_XZK[static_cast<std::size_t>(x)], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK, out + static_cast<std::size_t>(x) * Z);
+}
+
+}  // namespace detail
+
+// The entry checks of n_XZK alone, for callers that size their storage only
+// from checked arguments.
+inline void check_n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
+                        const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);
+}
+
+// Output-pointer form, for callers that provide the results' storage:
+// out[x Z + z] (Z the length of I_Z) receives the n_XZK[x][z].size()
+// populations of ion z at point x, entry [x][z] of the returning form below.
+// The arguments are checked as there, before anything is written.
+inline void n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
+                  const VectorList& g_ZK, const VectorList& E_ZK, double* const* out) {
+  detail::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);
+  detail::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, out);
+}
+
 inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
                             const VectorList& g_ZK, const VectorList& E_ZK) {
   detail::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);
-  const Index X = T_X.size();
-  VectorListList n(static_cast<std::size_t>(X));
-  for (Index x = 0; x < X; ++x) n[x] = detail::n_ZK(n_XZK[x], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK);
+  VectorListList n = storage::vectors(T_X.size(), static_cast<std::size_t>(I_Z.size()), [&](Index x, std::size_t z) {
+    return n_XZK[static_cast<std::size_t>(x)][z].size();
+  });
+  detail::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, storage::buffers(n).data());
   return n;
 }
 
@@ -428,30 +489,53 @@ inline bool is_rate(const double q) { return q >= 0.0 && q <= std::numeric_limit
               "; rates must be finite and non-negative");
 }
 
+// The names of the step's arguments in its messages: those of
+// n_t_plus_Delta_t_ZK and S_KK, or, for point x of n_t_plus_Delta_t_XZK
+// (x >= 0), the per-point arguments with the point. Formed only on failure.
+struct Arguments {
+  const char* n = "n_ZK";
+  const char* R_ij = "R_ij_ZKK";
+  const char* R_ji = "R_ji_ZKK";
+  const char* R_ik = "R_ik_ZK";
+  const char* R_ki = "R_ki_ZK";
+  long long x = -1;
+
+  // The argument: "R_ij_ZKK", or "R_ij_XZKK entry of point 1".
+  std::string operator()(const char* name) const {
+    return x < 0 ? std::string(name) : std::string(name) + " entry of point " + std::to_string(x);
+  }
+  // Its entry of ion z: "R_ij_ZKK entry of ion 0", or "R_ij_XZKK entry of point 1, ion 0".
+  std::string of_ion(const char* name, Index z) const {
+    return std::string(name) + (x < 0 ? " entry of ion " : " entry of point " + std::to_string(x) + ", ion ") +
+           std::to_string(z);
+  }
+};
+
+inline Arguments at_point(Index x) { return {"n_t_XZK", "R_ij_XZKK", "R_ji_XZKK", "R_ik_XZK", "R_ki_XZK", x}; }
+
 // The rates that S_KK and the step read: the blocks off their diagonal (the
 // sum of the two blocks as well), and the links of every ion but the last.
 inline void check_rate_values(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
-                              const VectorList& R_ki_ZK) {
+                              const VectorList& R_ki_ZK, const Arguments& names = {}) {
   const Index Z = static_cast<Index>(R_ij_ZKK.size());
-  const auto of_ion = [](const char* name, Index z) { return std::string(name) + " entry of ion " + std::to_string(z); };
   for (Index z = 0; z < Z; ++z) {
     const Matrix& R_ij = R_ij_ZKK[z];
     const Matrix& R_ji = R_ji_ZKK[z];
     for (Index b = 0; b < R_ij.cols(); ++b)
       for (Index a = 0; a < R_ij.rows(); ++a) {
         if (a == b) continue;
-        if (!is_rate(R_ij(a, b))) not_a_rate(of_ion("R_ij_ZKK", z), R_ij(a, b), a, b);
-        if (!is_rate(R_ji(a, b))) not_a_rate(of_ion("R_ji_ZKK", z), R_ji(a, b), a, b);
+        if (!is_rate(R_ij(a, b))) not_a_rate(names.of_ion(names.R_ij, z), R_ij(a, b), a, b);
+        if (!is_rate(R_ji(a, b))) not_a_rate(names.of_ion(names.R_ji, z), R_ji(a, b), a, b);
         if (!is_rate(R_ij(a, b) + R_ji(a, b)))
-          check::fail(of_ion("R_ij_ZKK", z) + " plus " + of_ion("R_ji_ZKK", z) + " at (" + std::to_string(a) + ", " +
-                      std::to_string(b) + ") exceeds the largest double");
+          check::fail(names.of_ion(names.R_ij, z) + " plus " + names.of_ion(names.R_ji, z) + " at (" +
+                      std::to_string(a) + ", " + std::to_string(b) + ") exceeds the largest double");
       }
   }
   for (Index z = 0; z + 1 < Z; ++z) {
     for (Index k = 0; k < R_ik_ZK[z].size(); ++k)
-      if (!is_rate(R_ik_ZK[z][k])) not_a_rate(of_ion("R_ik_ZK", z), R_ik_ZK[z][k], k);
+      if (!is_rate(R_ik_ZK[z][k])) not_a_rate(names.of_ion(names.R_ik, z), R_ik_ZK[z][k], k);
     for (Index k = 0; k < R_ki_ZK[z].size(); ++k)
-      if (!is_rate(R_ki_ZK[z][k])) not_a_rate(of_ion("R_ki_ZK", z), R_ki_ZK[z][k], k);
+      if (!is_rate(R_ki_ZK[z][k])) not_a_rate(names.of_ion(names.R_ki, z), R_ki_ZK[z][k], k);
   }
 }
 
@@ -460,57 +544,58 @@ inline void check_rate_values(const MatrixList& R_ij_ZKK, const MatrixList& R_ji
 // their values. Returns N. The messages, with the ion's index, are formatted
 // only on failure.
 inline Index check_rates(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK, const VectorList& R_ik_ZK,
-                         const VectorList& R_ki_ZK) {
+                         const VectorList& R_ki_ZK, const Arguments& names = {}) {
   const Index Z = static_cast<Index>(R_ij_ZKK.size());
-  check::same_size("R_ji_ZKK", static_cast<Index>(R_ji_ZKK.size()), "R_ij_ZKK", Z);
-  check::same_size("R_ik_ZK", static_cast<Index>(R_ik_ZK.size()), "R_ij_ZKK", Z);
-  check::same_size("R_ki_ZK", static_cast<Index>(R_ki_ZK.size()), "R_ij_ZKK", Z);
-  const auto of_ion = [](const char* name, Index z) { return std::string(name) + " of ion " + std::to_string(z); };
+  check::same_size(names(names.R_ji).c_str(), static_cast<Index>(R_ji_ZKK.size()), names(names.R_ij).c_str(), Z);
+  check::same_size(names(names.R_ik).c_str(), static_cast<Index>(R_ik_ZK.size()), names(names.R_ij).c_str(), Z);
+  check::same_size(names(names.R_ki).c_str(), static_cast<Index>(R_ki_ZK.size()), names(names.R_ij).c_str(), Z);
+  const auto term_count = [](Index z) { return "term count of ion " + std::to_string(z); };
   Index N = 0;
   for (Index z = 0; z < Z; ++z) {
     const Matrix& R_ij = R_ij_ZKK[z];
     const Matrix& R_ji = R_ji_ZKK[z];
     const Index K = R_ij.rows();
-    if (R_ij.cols() != K) check::square(of_ion("R_ij_ZKK entry", z).c_str(), K, R_ij.cols(), K);
+    if (R_ij.cols() != K) check::square(names.of_ion(names.R_ij, z).c_str(), K, R_ij.cols(), K);
     if (R_ji.rows() != K || R_ji.cols() != K)
-      check::square(of_ion("R_ji_ZKK entry", z).c_str(), R_ji.rows(), R_ji.cols(), K);
+      check::square(names.of_ion(names.R_ji, z).c_str(), R_ji.rows(), R_ji.cols(), K);
     N += K;
   }
   for (Index z = 0; z + 1 < Z; ++z) {
     const Index K = R_ij_ZKK[z].rows();
     if (R_ik_ZK[z].size() != K)
-      check::same_size(of_ion("R_ik_ZK entry", z).c_str(), R_ik_ZK[z].size(), of_ion("term count", z).c_str(), K);
+      check::same_size(names.of_ion(names.R_ik, z).c_str(), R_ik_ZK[z].size(), term_count(z).c_str(), K);
     if (R_ki_ZK[z].size() != K)
-      check::same_size(of_ion("R_ki_ZK entry", z).c_str(), R_ki_ZK[z].size(), of_ion("term count", z).c_str(), K);
+      check::same_size(names.of_ion(names.R_ki, z).c_str(), R_ki_ZK[z].size(), term_count(z).c_str(), K);
     if (K > 0 && R_ij_ZKK[z + 1].rows() == 0)
-      check::fail("ion " + std::to_string(z + 1) + " has no terms, so ionisation from ion " + std::to_string(z) +
-                  " has no first term to reach");
+      check::fail((names.x < 0 ? std::string() : names(names.R_ij) + ": ") + "ion " + std::to_string(z + 1) +
+                  " has no terms, so ionisation from ion " + std::to_string(z) + " has no first term to reach");
   }
-  check_rate_values(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+  check_rate_values(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, names);
   return N;
 }
 
 // Populations are not negative: a negative start would be stepped into
 // negative (and, summed, cancelling) populations without notice.
-inline void check_non_negative_populations(const VectorList& n_ZK) {
+inline void check_non_negative_populations(const VectorList& n_ZK, const Arguments& names = {}) {
   for (std::size_t z = 0; z < n_ZK.size(); ++z)
     for (Index k = 0; k < n_ZK[z].size(); ++k)
       if (n_ZK[z][k] < 0.0)
-        check::fail("n_ZK entry of ion " + std::to_string(z) + " holds " + check::number(n_ZK[z][k]) + " at (" +
+        check::fail(names.of_ion(names.n, static_cast<Index>(z)) + " holds " + check::number(n_ZK[z][k]) + " at (" +
                     std::to_string(k) + "); populations must be non-negative");
 }
 
 // Populations that fit the terms of the rate matrices, ion by ion.
-inline void check_populations(const VectorList& n_ZK, const MatrixList& R_ij_ZKK) {
-  check::same_size("n_ZK", static_cast<Index>(n_ZK.size()), "R_ij_ZKK", static_cast<Index>(R_ij_ZKK.size()));
+inline void check_populations(const VectorList& n_ZK, const MatrixList& R_ij_ZKK, const Arguments& names = {}) {
+  check::same_size(names(names.n).c_str(), static_cast<Index>(n_ZK.size()), names(names.R_ij).c_str(),
+                   static_cast<Index>(R_ij_ZKK.size()));
   for (std::size_t z = 0; z < n_ZK.size(); ++z)
     if (n_ZK[z].size() != R_ij_ZKK[z].rows())
-      check::same_size(("n_ZK entry of ion " + std::to_string(z)).c_str(), n_ZK[z].size(), "its term count",
+      check::same_size(names.of_ion(names.n, static_cast<Index>(z)).c_str(), n_ZK[z].size(), "its term count",
                        R_ij_ZKK[z].rows());
   for (std::size_t z = 0; z < n_ZK.size(); ++z)
     if (!n_ZK[z].allFinite())
-      check::fail("n_ZK entry of ion " + std::to_string(z) + " holds populations that are not finite");
-  check_non_negative_populations(n_ZK);
+      check::fail(names.of_ion(names.n, static_cast<Index>(z)) + " holds populations that are not finite");
+  check_non_negative_populations(n_ZK, names);
 }
 
 }  // namespace detail
@@ -929,6 +1014,17 @@ inline Matrix step_operator(const MatrixList& R_ij_ZKK, const MatrixList& R_ji_Z
 
 }  // namespace detail
 
+// The elimination of the step of a rate-equation matrix, for programs that
+// compile it once per vector-unit level (the Python extension carries copies
+// for x86-64-v3 and -v4, each made from eliminate_without_subtraction in a
+// unit of its own): (I - Q dt)^-1 given A = I - Q dt off the diagonal, A
+// consumed. install_elimination makes every later step run `kernel` (null:
+// the inline one again); install once, before any step, as the choice is not
+// synchronised.
+using elimination_kernel = detail::elimination_kernel;
+inline Matrix eliminate_without_subtraction(Matrix& A) { return detail::eliminate_without_subtraction(A); }
+inline void install_elimination(const elimination_kernel kernel) { detail::installed_elimination() = kernel; }
+
 namespace detail {
 
 // P_KK below on the caller's copy of Q, which it consumes: its storage becomes P.
@@ -989,6 +1085,9 @@ inline Matrix P_KK(const Matrix& Q_KK, const double& Delta_t) {
   return detail::P_KK_in_place(A, Delta_t);
 }
 
+// The same for a Q the caller gives up: its storage becomes P, without a copy.
+inline Matrix P_KK(Matrix&& Q_KK, const double& Delta_t) { return detail::P_KK_in_place(Q_KK, Delta_t); }
+
 inline Vector p_t_plus_Delta_t_K(const Vector& p_K, const Matrix& P_KK) {
   check::same_size("p_K", p_K.size(), "the columns of P_KK", P_KK.cols());
   return P_KK * p_K;
@@ -1007,16 +1106,21 @@ inline Vector p_K(const VectorList& n_ZK) {
   return p;
 }
 
-inline VectorList n_t_plus_Delta_t_ZK(const VectorList& n_ZK, const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK,
-                                      const VectorList& R_ik_ZK, const VectorList& R_ki_ZK, const double& Delta_t) {
-  detail::check_step(Delta_t);
-  detail::check_populations(n_ZK, R_ij_ZKK);
-  detail::check_rates(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
+namespace detail {
+
+// n_t_plus_Delta_t_ZK with its arguments named in messages by `names`.
+inline VectorList step(const VectorList& n_ZK, const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK,
+                       const VectorList& R_ik_ZK, const VectorList& R_ki_ZK, const double Delta_t,
+                       const Arguments& names) {
+  check_step(Delta_t);
+  check_populations(n_ZK, R_ij_ZKK, names);
+  check_rates(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, names);
   const Vector p = p_K(n_ZK);
-  const Matrix P = detail::step_operator(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t);
+  const Matrix P = step_operator(R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t);
   const Vector p_next = p_t_plus_Delta_t_K(p, P);
   if (!p_next.allFinite())  // the entries of P are at most 1: only a total beyond the double range
-    check::fail("n_ZK: the populations after the step exceed the largest double, which cannot represent them");
+    check::fail(names(names.n) +
+                ": the populations after the step exceed the largest double, which cannot represent them");
   VectorList n(n_ZK.size());
   Index o = 0;
   for (std::size_t z = 0; z < n_ZK.size(); ++z) {
@@ -1026,24 +1130,69 @@ inline VectorList n_t_plus_Delta_t_ZK(const VectorList& n_ZK, const MatrixList& 
   return n;
 }
 
+// Every per-point argument holds an entry for each of the X points.
+inline void check_point_counts(const Index X, const Index n_t_XZK, const Index R_ij_XZKK, const Index R_ji_XZKK,
+                               const Index R_ik_XZK, const Index R_ki_XZK) {
+  check::at_least("n_t_XZK", n_t_XZK, "x_X", X);
+  check::at_least("R_ij_XZKK", R_ij_XZKK, "x_X", X);
+  check::at_least("R_ji_XZKK", R_ji_XZKK, "x_X", X);
+  check::at_least("R_ik_XZK", R_ik_XZK, "x_X", X);
+  check::at_least("R_ki_XZK", R_ki_XZK, "x_X", X);
+}
+
+}  // namespace detail
+
+inline VectorList n_t_plus_Delta_t_ZK(const VectorList& n_ZK, const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK,
+                                      const VectorList& R_ik_ZK, const VectorList& R_ki_ZK, const double& Delta_t) {
+  return detail::step(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t, {});
+}
+
+// n_t_plus_Delta_t_XZK for arguments that come one point at a time (converted
+// from another language, say, or computed as each point is reached), so that
+// memory does not grow with the number of points. The n_t_XZK ... R_ki_XZK
+// given here are the numbers of entries of those arguments, each at least the
+// length of x_X. For each point x in turn, visit(x, step) is called once: it
+// passes the populations and rates of point x to
+//   step(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK),
+// which returns the populations after the step, and keeps them. step checks
+// its arguments as n_t_plus_Delta_t_ZK does, its messages naming the per-point
+// argument and the point ("R_ij_XZKK entry of point 1, ion 0 holds nan s-1 at
+// (0, 1); ..."); a point is checked when it is reached, after the steps of the
+// points before it.
+template <typename Visit>
+void n_t_plus_Delta_t_XZK(const Vector& x_X, const Index n_t_XZK, const Index R_ij_XZKK, const Index R_ji_XZKK,
+                          const Index R_ik_XZK, const Index R_ki_XZK, const double& Delta_t, Visit&& visit) {
+  const Index X = x_X.size();
+  detail::check_point_counts(X, n_t_XZK, R_ij_XZKK, R_ji_XZKK, R_ik_XZK, R_ki_XZK);
+  for (Index x = 0; x < X; ++x) {
+    const auto step = [x, &Delta_t](const VectorList& n_ZK, const MatrixList& R_ij_ZKK, const MatrixList& R_ji_ZKK,
+                                    const VectorList& R_ik_ZK, const VectorList& R_ki_ZK) {
+      return detail::step(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t, detail::at_point(x));
+    };
+    visit(x, step);
+  }
+}
+
+// Entry x is n_t_plus_Delta_t_ZK of point x; every point is checked before the first step.
 inline VectorListList n_t_plus_Delta_t_XZK(const Vector& x_X, const VectorListList& n_t_XZK,
                                            const MatrixListList& R_ij_XZKK, const MatrixListList& R_ji_XZKK,
                                            const VectorListList& R_ik_XZK, const VectorListList& R_ki_XZK,
                                            const double& Delta_t) {
   const Index X = x_X.size();
-  check::at_least("n_t_XZK", static_cast<Index>(n_t_XZK.size()), "x_X", X);
-  check::at_least("R_ij_XZKK", static_cast<Index>(R_ij_XZKK.size()), "x_X", X);
-  check::at_least("R_ji_XZKK", static_cast<Index>(R_ji_XZKK.size()), "x_X", X);
-  check::at_least("R_ik_XZK", static_cast<Index>(R_ik_XZK.size()), "x_X", X);
-  check::at_least("R_ki_XZK", static_cast<Index>(R_ki_XZK.size()), "x_X", X);
+  const auto entries = [](const auto& list) { return static_cast<Index>(list.size()); };
+  detail::check_point_counts(X, entries(n_t_XZK), entries(R_ij_XZKK), entries(R_ji_XZKK), entries(R_ik_XZK),
+                             entries(R_ki_XZK));
   detail::check_step(Delta_t);
-  for (Index x = 0; x < X; ++x) {  // every point before the first step
-    detail::check_populations(n_t_XZK[x], R_ij_XZKK[x]);
-    detail::check_rates(R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x], R_ki_XZK[x]);
+  for (Index x = 0; x < X; ++x) {
+    detail::check_populations(n_t_XZK[x], R_ij_XZKK[x], detail::at_point(x));
+    detail::check_rates(R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x], R_ki_XZK[x], detail::at_point(x));
   }
   VectorListList n(static_cast<std::size_t>(X));
-  for (Index x = 0; x < X; ++x)
-    n[x] = n_t_plus_Delta_t_ZK(n_t_XZK[x], R_ij_XZKK[x], R_ji_XZKK[x], R_ik_XZK[x], R_ki_XZK[x], Delta_t);
+  n_t_plus_Delta_t_XZK(x_X, entries(n_t_XZK), entries(R_ij_XZKK), entries(R_ji_XZKK), entries(R_ik_XZK),
+                       entries(R_ki_XZK), Delta_t, [&](Index x, const auto& step) {
+                         const std::size_t i = static_cast<std::size_t>(x);
+                         n[i] = step(n_t_XZK[i], R_ij_XZKK[i], R_ji_XZKK[i], R_ik_XZK[i], R_ki_XZK[i]);
+                       });
   return n;
 }
 

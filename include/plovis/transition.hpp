@@ -19,6 +19,16 @@
 // sections and spectra) once per call and evaluate every point, ion and pair
 // from them; the values are those of the single-pair and single-term forms, bit
 // for bit.
+//
+// Each per-point form has an output-pointer form as well, for callers that
+// provide the results' storage: the same arguments and one more, `out`, a table
+// of buffers in which out[x Z + z] receives the result of ion z at point x
+// (Z the number of ions), laid out as the returning form's entry [x][z]
+// (matrices column-major); plovis::storage makes such storage and its table.
+// It checks its arguments as the returning form does, before writing anything;
+// check_<name> makes the same checks alone, for callers that size their
+// storage only from checked arguments. The returning form fills its results
+// through the same loop.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +41,7 @@
 #include "constants.hpp"
 #include "math.hpp"
 #include "population.hpp"
+#include "storage.hpp"
 #include "types.hpp"
 
 namespace plovis::transition {
@@ -219,13 +230,36 @@ inline MatrixList R_ZKK(const double& T, const double& N_e, const VectorList& g_
   return detail::rates(T, N_e, g_ZK, E_ZK, detail::strengths(g_ZK, f_vs_T_ZKK));
 }
 
+namespace detail {
+
+// The rates of every ion at every point into out[x Z + z], for checked arguments.
+inline void rates_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
+                       const std::vector<BivariateListList>& f_vs_T_ZKK, double* const* out) {
+  const std::vector<Strengths> s = strengths(g_ZK, f_vs_T_ZKK);
+  const std::size_t Z = g_ZK.size();
+  for (Index x = 0; x < T_X.size(); ++x)
+    rates(T_X[x], N_e_X[x], g_ZK, E_ZK, s, out + static_cast<std::size_t>(x) * Z);
+}
+
+}  // namespace detail
+
+inline void check_R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
+                         const std::vector<BivariateListList>& f_vs_T_ZKK) {
+  detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
+}
+
+// Output-pointer form: out[x Z + z] holds K_z x K_z doubles.
+inline void R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
+                   const std::vector<BivariateListList>& f_vs_T_ZKK, double* const* out) {
+  detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
+  detail::rates_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, out);
+}
+
 inline MatrixListList R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
                              const std::vector<BivariateListList>& f_vs_T_ZKK) {
   detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
-  const Index X = T_X.size();
-  const std::vector<detail::Strengths> s = detail::strengths(g_ZK, f_vs_T_ZKK);
-  MatrixListList R(X);
-  for (Index x = 0; x < X; ++x) R[x] = detail::rates(T_X[x], N_e_X[x], g_ZK, E_ZK, s);
+  MatrixListList R = storage::square_matrices(T_X.size(), g_ZK);
+  detail::rates_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, storage::buffers(R).data());
   return R;
 }
 
@@ -326,12 +360,35 @@ inline MatrixList R_ZKK(const double& T, const MatrixList& R_ZKK, const VectorLi
   return detail::rates(T, R_ZKK, g_ZK, E_ZK);
 }
 
+namespace detail {
+
+// The rates of every ion at every point into out[x Z + z], for checked arguments.
+inline void rates_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK, const VectorList& E_ZK,
+                       double* const* out) {
+  const std::size_t Z = g_ZK.size();
+  for (Index x = 0; x < T_X.size(); ++x)
+    rates(T_X[x], R_XZKK[static_cast<std::size_t>(x)], g_ZK, E_ZK, out + static_cast<std::size_t>(x) * Z);
+}
+
+}  // namespace detail
+
+inline void check_R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK,
+                         const VectorList& E_ZK) {
+  detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
+}
+
+// Output-pointer form: out[x Z + z] holds K_z x K_z doubles.
+inline void R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK, const VectorList& E_ZK,
+                   double* const* out) {
+  detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
+  detail::rates_XZKK(T_X, R_XZKK, g_ZK, E_ZK, out);
+}
+
 inline MatrixListList R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK,
                              const VectorList& E_ZK) {
   detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
-  const Index X = T_X.size();
-  MatrixListList R(X);
-  for (Index x = 0; x < X; ++x) R[x] = detail::rates(T_X[x], R_XZKK[x], g_ZK, E_ZK);
+  MatrixListList R = storage::square_matrices(T_X.size(), g_ZK);
+  detail::rates_XZKK(T_X, R_XZKK, g_ZK, E_ZK, storage::buffers(R).data());
   return R;
 }
 
@@ -456,13 +513,41 @@ inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bi
   return detail::rates(sigma_vs_v_ZK, detail::tables(sigma_vs_v_ZK), f_vs_v, detail::log10_table(f_vs_v), v_ZK, N_e);
 }
 
+namespace detail {
+
+// The rates of every ion at every point into out[x Z + z], for checked arguments.
+inline void rates_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
+                      const Vector& N_e_X, double* const* out) {
+  const std::vector<Tables> ls = tables(sigma_vs_v_ZK);
+  const Log10Table lf = log10_table(f_vs_v);
+  const std::size_t Z = sigma_vs_v_ZK.size();
+  for (Index x = 0; x < N_e_X.size(); ++x)
+    rates(sigma_vs_v_ZK, ls, f_vs_v, lf, v_ZK, N_e_X[x], out + static_cast<std::size_t>(x) * Z);
+}
+
+}  // namespace detail
+
+inline void check_R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& /*f_vs_v*/,
+                        const VectorList& v_ZK, const Vector& N_e_X) {
+  detail::check_XZK(sigma_vs_v_ZK, v_ZK, N_e_X);
+}
+
+// Output-pointer form: out[x Z + z] holds one double per table of
+// sigma_vs_v_ZK[z], for every ion z but the last, whose entry is not written.
+inline void R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
+                  const Vector& N_e_X, double* const* out) {
+  detail::check_XZK(sigma_vs_v_ZK, v_ZK, N_e_X);
+  detail::rates_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, out);
+}
+
 inline VectorListList R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v,
                             const VectorList& v_ZK, const Vector& N_e_X) {
   detail::check_XZK(sigma_vs_v_ZK, v_ZK, N_e_X);
-  const std::vector<detail::Tables> ls = detail::tables(sigma_vs_v_ZK);
-  const detail::Log10Table lf = detail::log10_table(f_vs_v);
-  VectorListList R(N_e_X.size());
-  for (Index x = 0; x < N_e_X.size(); ++x) R[x] = detail::rates(sigma_vs_v_ZK, ls, f_vs_v, lf, v_ZK, N_e_X[x]);
+  const std::size_t Z = sigma_vs_v_ZK.size();
+  VectorListList R = storage::vectors(N_e_X.size(), Z, [&](Index, std::size_t z) {
+    return z + 1 < Z ? detail::size_of(sigma_vs_v_ZK[z].size()) : Index{0};
+  });
+  detail::rates_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, storage::buffers(R).data());
   return R;
 }
 
@@ -537,9 +622,23 @@ inline MatrixList R_ZKK(const MatrixList& f_ZKK, const VectorList& g_ZK, const V
   return R;
 }
 
-// The coefficients do not depend on the point: computed once, copied to each.
+inline void check_R_XZKK(const Vector& /*x_X*/, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_ZKK(f_ZKK, g_ZK, E_ZK);
+}
+
+// Output-pointer form: out[x Z + z] holds K_z x K_z doubles. The coefficients
+// do not depend on the point: computed for the first, copied to the others.
+inline void R_XZKK(const Vector& x_X, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK,
+                   double* const* out) {
+  detail::check_ZKK(f_ZKK, g_ZK, E_ZK);
+  detail::rates(x_X.size(), f_ZKK, g_ZK, E_ZK, out);
+}
+
 inline MatrixListList R_XZKK(const Vector& x_X, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
-  return MatrixListList(x_X.size(), R_ZKK(f_ZKK, g_ZK, E_ZK));
+  detail::check_ZKK(f_ZKK, g_ZK, E_ZK);
+  MatrixListList R = storage::square_matrices(x_X.size(), g_ZK);
+  detail::rates(x_X.size(), f_ZKK, g_ZK, E_ZK, storage::buffers(R).data());
+  return R;
 }
 
 }  // namespace spontaneous_emission
@@ -630,13 +729,35 @@ inline MatrixList R_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const Ma
   return detail::rates(g_ZK, E_ZK, A_ZKK, detail::log10_table(F_lambda_vs_lambda), tau);
 }
 
+namespace detail {
+
+// The rates of every ion at every point into out[x Z + z], for checked arguments.
+inline void rates_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
+                       const Bivariate& F_lambda_vs_lambda, const Vector& tau_X, double* const* out) {
+  const Log10Table F = log10_table(F_lambda_vs_lambda);
+  const std::size_t Z = g_ZK.size();
+  for (Index x = 0; x < x_X.size(); ++x) rates(g_ZK, E_ZK, A_ZKK, F, tau_X[x], out + static_cast<std::size_t>(x) * Z);
+}
+
+}  // namespace detail
+
+inline void check_R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
+                         const Bivariate& /*F_lambda_vs_lambda*/, const Vector& tau_X) {
+  detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK);
+}
+
+// Output-pointer form: out[x Z + z] holds K_z x K_z doubles.
+inline void R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
+                   const Bivariate& F_lambda_vs_lambda, const Vector& tau_X, double* const* out) {
+  detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK);
+  detail::rates_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, out);
+}
+
 inline MatrixListList R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
                              const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
   detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK);
-  const Index X = x_X.size();
-  const detail::Log10Table F = detail::log10_table(F_lambda_vs_lambda);
-  MatrixListList R(X);
-  for (Index x = 0; x < X; ++x) R[x] = detail::rates(g_ZK, E_ZK, A_ZKK, F, tau_X[x]);
+  MatrixListList R = storage::square_matrices(x_X.size(), g_ZK);
+  detail::rates_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, storage::buffers(R).data());
   return R;
 }
 
@@ -1009,14 +1130,42 @@ inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK, const B
   return detail::rates(sigma, detail::irradiance(F_lambda_vs_lambda), tau);
 }
 
+namespace detail {
+
+// The rates of every ion at every point into out[x Z + z], for checked arguments.
+inline void rates_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
+                      const Bivariate& F_lambda_vs_lambda, const Vector& tau_X, double* const* out) {
+  const Integrals I = integrals(sigma_vs_nu_ZK, irradiance(F_lambda_vs_lambda));
+  const std::size_t Z = sigma_vs_nu_ZK.size();
+  for (Index x = 0; x < x_X.size(); ++x) rates(I, tau_X[x], out + static_cast<std::size_t>(x) * Z);
+}
+
+}  // namespace detail
+
+inline void check_R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
+                        const Bivariate& /*F_lambda_vs_lambda*/, const Vector& tau_X) {
+  std::vector<BivariateList> copy;
+  detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X, copy);
+}
+
+// Output-pointer form: out[x Z + z] holds one double per table of
+// sigma_vs_nu_ZK[z], for every ion z but the last, whose entry is not written.
+inline void R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
+                  const Bivariate& F_lambda_vs_lambda, const Vector& tau_X, double* const* out) {
+  std::vector<BivariateList> copy;
+  const std::vector<BivariateList>& sigma = detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X, copy);
+  detail::rates_XZK(x_X, sigma, F_lambda_vs_lambda, tau_X, out);
+}
+
 inline VectorListList R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
                             const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
   std::vector<BivariateList> copy;
   const std::vector<BivariateList>& sigma = detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X, copy);
-  const Index X = x_X.size();
-  const detail::Integrals I = detail::integrals(sigma, detail::irradiance(F_lambda_vs_lambda));
-  VectorListList R(X);
-  for (Index x = 0; x < X; ++x) R[x] = detail::rates(I, tau_X[x]);
+  const std::size_t Z = sigma.size();
+  VectorListList R = storage::vectors(x_X.size(), Z, [&](Index, std::size_t z) {
+    return z + 1 < Z ? detail::size_of(sigma[z].size()) : Index{0};
+  });
+  detail::rates_XZK(x_X, sigma, F_lambda_vs_lambda, tau_X, storage::buffers(R).data());
   return R;
 }
 
@@ -1139,12 +1288,22 @@ inline void check_recombination_XZK(const VectorListList& R_XZK, const Vector& T
   for (Index x = 0; x < X; ++x) check_recombination_terms(R_XZK[x], I_Z, g_ZK, "R_XZK", x);
 }
 
+// The rates of every ion at every point into out[x Z + z], for checked arguments.
+inline void recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
+                              const VectorList& g_ZK, const VectorList& E_ZK, double* const* out) {
+  const std::size_t Z = static_cast<std::size_t>(I_Z.size());
+  for (Index x = 0; x < T_X.size(); ++x)
+    recombination(R_XZK[static_cast<std::size_t>(x)], T_X[x], I_Z, g_ZK, E_ZK, out + static_cast<std::size_t>(x) * Z);
+}
+
 inline VectorListList recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
                                         const VectorList& g_ZK, const VectorList& E_ZK) {
   check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
-  const Index X = T_X.size();
-  VectorListList R(X);
-  for (Index x = 0; x < X; ++x) R[x] = recombination(R_XZK[x], T_X[x], I_Z, g_ZK, E_ZK);
+  const std::size_t Z = static_cast<std::size_t>(I_Z.size());
+  VectorListList R = storage::vectors(T_X.size(), Z, [&](Index x, std::size_t z) {
+    return z + 1 < Z ? R_XZK[static_cast<std::size_t>(x)][z].size() : Index{0};
+  });
+  recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK, storage::buffers(R).data());
   return R;
 }
 
@@ -1160,6 +1319,17 @@ inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, cons
                             const VectorList& E_ZK) {
   return detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
 }
+inline void check_R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
+                        const VectorList& E_ZK) {
+  detail::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
+}
+// Output-pointer form: out[x Z + z] holds R_XZK[x][z].size() doubles, for
+// every ion z but the last (Z the length of I_Z), whose entry is not written.
+inline void R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
+                  const VectorList& E_ZK, double* const* out) {
+  detail::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
+  detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK, out);
+}
 }  // namespace radiative_recombination
 
 namespace three_body_recombination {
@@ -1171,6 +1341,17 @@ inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_
 inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
                             const VectorList& E_ZK) {
   return detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
+}
+inline void check_R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
+                        const VectorList& E_ZK) {
+  detail::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
+}
+// Output-pointer form: out[x Z + z] holds R_XZK[x][z].size() doubles, for
+// every ion z but the last (Z the length of I_Z), whose entry is not written.
+inline void R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
+                  const VectorList& E_ZK, double* const* out) {
+  detail::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
+  detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK, out);
 }
 }  // namespace three_body_recombination
 

@@ -26,7 +26,7 @@ Ostrelva+2015.)"),
 (http://cdsweb.u-strasbg.fr/topbase/topbase.html))"),
       element::absent,
       element::function(ion::g_K, R"(C I statistical weights by Ostrelva+2015.)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

@@ -25,7 +25,7 @@ void bind_c_ii(py::module_& m) {
 (http://cdsweb.u-strasbg.fr/topbase/topbase.html).)"),
       element::absent,
       element::function(ion::g_K, R"(C II statistical weights by Ostrelva+2015.)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

@@ -22,7 +22,7 @@ Ulbo+2011 (https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
       element::function(ion::sigma_vs_nu_K, R"(C III photoionization cross sections.)"),
       element::absent,
       element::function(ion::g_K, R"(C III statistical weights by ?.)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

@@ -24,7 +24,7 @@ void bind_fe_i(py::module_& m) {
 Quelmora+1998.)"),
       element::function(ion::n_K, R"(Fe I principal quantum numbers by Tirevalda+2011.)"),
       element::function(ion::g_K, R"(Fe I statistical weights by Tirevalda+2011.)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

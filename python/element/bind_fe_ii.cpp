@@ -24,7 +24,7 @@ Quelmora+1998, Durmo+1995.)"),
       element::function(ion::sigma_vs_nu_K, R"(Fe II photoionization cross sections.)"),
       element::function(ion::n_K, R"(Fe II principal quantum numbers by Tirevalda+2011.)"),
       element::function(ion::g_K, R"(Fe II statistical weights by Tirevalda+2011.)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

@@ -24,7 +24,7 @@ Ulbo+2011 (https://cdsarc.cds.unistra.fr/viz-bin/cat/J/ApJS/199/20).
 (https://physics.nist.gov/PhysRefData/ASD/levels_form.html).)"),
       element::function(ion::g_K, R"(Fe III statistical weights from NIST
 (https://physics.nist.gov/PhysRefData/ASD/levels_form.html).)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

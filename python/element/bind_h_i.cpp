@@ -26,7 +26,7 @@ void bind_h_i(py::module_& m) {
       element::absent,
       element::function(ion::n_K, R"(H I principal quantum numbers by Tirevalda+2008.)"),
       element::function(ion::g_K, R"(H I statistical weights by Tirevalda+2008.)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

@@ -23,7 +23,7 @@ void bind_h_ii(py::module_& m) {
       element::absent,
       element::function(ion::n_K, R"(H II principal quantum numbers by Tirevalda+2008.)"),
       element::function(ion::g_K, R"(H II statistical weights by Tirevalda+2008.)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

@@ -26,7 +26,7 @@ Yasko1957, TOPBASE (http://cdsweb.u-strasbg.fr/topbase/topbase.html).)"),
 (http://cdsweb.u-strasbg.fr/topbase/topbase.html).)"),
       element::absent,
       element::function(ion::g_K, R"(Mg I statistical weights by Ostrelva+2018.)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

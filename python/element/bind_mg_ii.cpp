@@ -26,7 +26,7 @@ void bind_mg_ii(py::module_& m) {
 (http://cdsweb.u-strasbg.fr/topbase/topbase.html).)"),
       element::absent,
       element::function(ion::g_K, R"(Mg II statistical weights by Ostrelva+2018.)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

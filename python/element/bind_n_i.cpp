@@ -26,7 +26,7 @@ from collision rate coefficients).)"),
 (http://cdsweb.u-strasbg.fr/topbase/topbase.html).)"),
       element::function(ion::n_K, R"(N I principal quantum numbers by Tirevalda+2024.)"),
       element::function(ion::g_K, R"(N I statistical weights by Tirevalda+2024.)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

@@ -26,7 +26,7 @@ NIST (https://physics.nist.gov/PhysRefData/ASD/levels_form.html), Ulbo+2011
 (https://physics.nist.gov/PhysRefData/ASD/levels_form.html))"),
       element::function(ion::g_K, R"(N II statistical weights from NIST
 (https://physics.nist.gov/PhysRefData/ASD/levels_form.html).)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

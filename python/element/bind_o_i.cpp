@@ -27,7 +27,7 @@ from collision rate coefficients).)"),
 (http://cdsweb.u-strasbg.fr/topbase/topbase.html).)"),
       element::function(ion::n_K, R"(O I principal quantum numbers by Kendrowe2000, Ruvanik2012, Ruvanik2017.)"),
       element::function(ion::g_K, R"(O I statistical weights by Kendrowe2000, Ruvanik2012, Ruvanik2017.)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

@@ -28,7 +28,7 @@ Ruvanik2017, NIST (https://physics.nist.gov/PhysRefData/ASD/levels_form.html), T
 (https://physics.nist.gov/PhysRefData/ASD/levels_form.html))"),
       element::function(ion::g_K, R"(O II statistical weights from NIST
 (https://physics.nist.gov/PhysRefData/ASD/levels_form.html).)"),
-      ion::detail::STRUCTURE_names);
+      ion::STRUCTURE_names);
 }
 
 }  // namespace plovis::python

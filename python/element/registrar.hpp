@@ -22,7 +22,7 @@
 //         element::function(ion::sigma_vs_nu_K, R"(...)"),  // or element::absent
 //         element::absent,                                  // n_K, or element::function(ion::n_K, ...)
 //         element::function(ion::g_K, R"(...)"),
-//         ion::detail::STRUCTURE_names);
+//         ion::STRUCTURE_names);
 //   }
 //   }  // namespace plovis::python
 //
@@ -106,7 +106,7 @@ Nested<R...> nested(Submodule<R>... submodules) {
   return {std::tuple<Submodule<R>...>(submodules...)};
 }
 
-namespace detail {
+namespace members {
 
 // The axis lines of each data function, the same for every ion; they follow the
 // ion's header line(s) after an empty line, and every line ends in a line feed.
@@ -164,7 +164,7 @@ void define_structure(py::module_& m, const char* const (&names)[N]) {
   for (std::size_t k = 0; k < N; ++k) structure.value(names[k], static_cast<STRUCTURE>(k));
 }
 
-}  // namespace detail
+}  // namespace members
 
 // Fills the ion's submodule `m` in the registration order of every ion.
 template <class STRUCTURE, std::size_t N, class Lambda, class FvsT, class E, class FKK, class Sigma, class NK, class G>
@@ -173,15 +173,15 @@ void register_ion(py::module_& m, const char* doc, const Function<Lambda>& Lambd
                   const FKK& f_KK, const Sigma& sigma_vs_nu_K, const NK& n_K, const Function<G>& g_K,
                   const char* const (&STRUCTURE_names)[N]) {
   m.doc() = doc;
-  detail::define(m, "Lambda_vs_T", Lambda_vs_T);
-  detail::define(m, "f_vs_T_KK", f_vs_T_KK);
-  detail::define(m, "E_K", E_K);
-  detail::define(m, constants);
-  detail::define(m, "f_KK", f_KK);
-  detail::define(m, "sigma_vs_nu_K", sigma_vs_nu_K);
-  detail::define(m, "n_K", n_K);
-  detail::define(m, "g_K", g_K);
-  detail::define_structure<STRUCTURE>(m, STRUCTURE_names);
+  members::define(m, "Lambda_vs_T", Lambda_vs_T);
+  members::define(m, "f_vs_T_KK", f_vs_T_KK);
+  members::define(m, "E_K", E_K);
+  members::define(m, constants);
+  members::define(m, "f_KK", f_KK);
+  members::define(m, "sigma_vs_nu_K", sigma_vs_nu_K);
+  members::define(m, "n_K", n_K);
+  members::define(m, "g_K", g_K);
+  members::define_structure<STRUCTURE>(m, STRUCTURE_names);
 }
 
 }  // namespace plovis::python::element

@@ -11,7 +11,7 @@ namespace plovis::python::kernels {
 // storage (16 bytes), so either may allocate, and neither assumes more.
 struct Table {
   const char* name;
-  // population::balance_equation::detail::inverse_without_subtraction
+  // population::balance_equation::eliminate_without_subtraction
   Matrix (*inverse_without_subtraction)(Matrix& A);
 };
 

@@ -18,7 +18,7 @@ namespace plovis::python::kernels::PLOVIS_KERNELS_VARIANT {
 namespace {
 
 Matrix inverse_without_subtraction(Matrix& A) {
-  return population::balance_equation::detail::eliminate_without_subtraction(A);
+  return population::balance_equation::eliminate_without_subtraction(A);
 }
 
 const Table table{PLOVIS_KERNELS_STR(PLOVIS_KERNELS_VARIANT), &inverse_without_subtraction};

@@ -132,10 +132,8 @@ def _structure(names):
     return (
         "// Terms, in the order of every term axis of the data below.\n"
         f"enum class STRUCTURE : int {{\n{body}}};\n\n"
-        "namespace detail {\n"
         "// Names of the STRUCTURE enumerators, by value.\n"
         f"inline constexpr const char* STRUCTURE_names[{n}] = {{\n{quoted}}};\n"
-        "}  // namespace detail\n"
     )
 
 

@@ -171,7 +171,6 @@ enum class STRUCTURE : int {
   _SL1o = 157,
 };
 
-namespace detail {
 // Names of the STRUCTURE enumerators, by value.
 inline constexpr const char* STRUCTURE_names[158] = {
     "LS_He_2s2_2p2_3P0",
@@ -333,7 +332,6 @@ inline constexpr const char* STRUCTURE_names[158] = {
     "_SL3o",
     "_SL1o",
 };
-}  // namespace detail
 
 // Cooling efficiency: row 0 temperature in K (the shared grid), row 1
 // cooling efficiency in erg s-1 cm3, one column per temperature.

@@ -90,7 +90,6 @@ enum class STRUCTURE : int {
   LS_He_2s_2p_3Po_3d_4Do8 = 76,
 };
 
-namespace detail {
 // Names of the STRUCTURE enumerators, by value.
 inline constexpr const char* STRUCTURE_names[77] = {
     "LS_He_2s2_2p_2Po",
@@ -171,7 +170,6 @@ inline constexpr const char* STRUCTURE_names[77] = {
     "LS_He_2s_2p_3Po_3d_4Do2_4Do4_4Do6",
     "LS_He_2s_2p_3Po_3d_4Do8",
 };
-}  // namespace detail
 
 // Cooling efficiency: row 0 temperature in K (the shared grid), row 1
 // cooling efficiency in erg s-1 cm3, one column per temperature.

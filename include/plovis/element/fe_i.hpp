@@ -252,7 +252,6 @@ enum class STRUCTURE : int {
   LS_Ar_3d6_3G_4s_4p_1Po_3Ho = 238,
 };
 
-namespace detail {
 // Names of the STRUCTURE enumerators, by value.
 inline constexpr const char* STRUCTURE_names[239] = {
     "LS_Ar_3d6_4s2_a5D",
@@ -495,7 +494,6 @@ inline constexpr const char* STRUCTURE_names[239] = {
     "_62377e",
     "LS_Ar_3d6_3G_4s_4p_1Po_3Ho",
 };
-}  // namespace detail
 
 // Cooling efficiency: row 0 temperature in K (the shared grid), row 1
 // cooling efficiency in erg s-1 cm3, one column per temperature.

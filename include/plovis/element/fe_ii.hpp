@@ -102,7 +102,6 @@ enum class STRUCTURE : int {
   LS_Ar_3d6_5D_5s_e4D = 88,
 };
 
-namespace detail {
 // Names of the STRUCTURE enumerators, by value.
 inline constexpr const char* STRUCTURE_names[89] = {
     "LS_Ar_3d6_5D_4s_a6D",
@@ -195,7 +194,6 @@ inline constexpr const char* STRUCTURE_names[89] = {
     "LS_Ar_3d5_6S_4s_4p_1Po_x6Po",
     "LS_Ar_3d6_5D_5s_e4D",
 };
-}  // namespace detail
 
 // Cooling efficiency: row 0 temperature in K (the shared grid), row 1
 // cooling efficiency in erg s-1 cm3, one column per temperature.

@@ -32,7 +32,6 @@ enum class STRUCTURE : int {
   LS_19 = 18,
 };
 
-namespace detail {
 // Names of the STRUCTURE enumerators, by value.
 inline constexpr const char* STRUCTURE_names[19] = {
     "LS_1",
@@ -55,7 +54,6 @@ inline constexpr const char* STRUCTURE_names[19] = {
     "LS_18",
     "LS_19",
 };
-}  // namespace detail
 
 // Cooling efficiency: row 0 temperature in K (the shared grid), row 1
 // cooling efficiency in erg s-1 cm3, one column per temperature.

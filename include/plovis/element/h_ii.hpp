@@ -14,12 +14,10 @@ enum class STRUCTURE : int {
   LS_1 = 0,
 };
 
-namespace detail {
 // Names of the STRUCTURE enumerators, by value.
 inline constexpr const char* STRUCTURE_names[1] = {
     "LS_1",
 };
-}  // namespace detail
 
 // Cooling efficiency: row 0 temperature in K (the shared grid), row 1
 // cooling efficiency in erg s-1 cm3, one column per temperature.

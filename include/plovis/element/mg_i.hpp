@@ -83,7 +83,6 @@ enum class STRUCTURE : int {
   LS_Ne_3s_2S_16p_Ne_3s_2S_59p = 69,
 };
 
-namespace detail {
 // Names of the STRUCTURE enumerators, by value.
 inline constexpr const char* STRUCTURE_names[70] = {
     "LS_Ne_3s2_1S",
@@ -157,7 +156,6 @@ inline constexpr const char* STRUCTURE_names[70] = {
     "LS_Ne_3s_2S_10d_Ne_3s_2S_15f",
     "LS_Ne_3s_2S_16p_Ne_3s_2S_59p",
 };
-}  // namespace detail
 
 // Cooling efficiency: row 0 temperature in K (the shared grid), row 1
 // cooling efficiency in erg s-1 cm3, one column per temperature.

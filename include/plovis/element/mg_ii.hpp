@@ -56,7 +56,6 @@ enum class STRUCTURE : int {
   LS_Ne_11g_2G = 42,
 };
 
-namespace detail {
 // Names of the STRUCTURE enumerators, by value.
 inline constexpr const char* STRUCTURE_names[43] = {
     "LS_Ne_3s_2S",
@@ -103,7 +102,6 @@ inline constexpr const char* STRUCTURE_names[43] = {
     "LS_Ne_10h_Ne_10i",
     "LS_Ne_11g_2G",
 };
-}  // namespace detail
 
 // Cooling efficiency: row 0 temperature in K (the shared grid), row 1
 // cooling efficiency in erg s-1 cm3, one column per temperature.

@@ -72,7 +72,6 @@ enum class STRUCTURE : int {
   _k12o = 58,
 };
 
-namespace detail {
 // Names of the STRUCTURE enumerators, by value.
 inline constexpr const char* STRUCTURE_names[59] = {
     "LS_He_2s2_2p3_4So",
@@ -135,7 +134,6 @@ inline constexpr const char* STRUCTURE_names[59] = {
     "LS_He_2s2_2p2_3P_12s_2P",
     "_k12o",
 };
-}  // namespace detail
 
 // Cooling efficiency: row 0 temperature in K (the shared grid), row 1
 // cooling efficiency in erg s-1 cm3, one column per temperature.

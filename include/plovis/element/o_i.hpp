@@ -64,7 +64,6 @@ enum class STRUCTURE : int {
   LS_He_2s2_2p3_4So_8f_3F = 50,
 };
 
-namespace detail {
 // Names of the STRUCTURE enumerators, by value.
 inline constexpr const char* STRUCTURE_names[51] = {
     "LS_He_2s2_2p4_3P",
@@ -119,7 +118,6 @@ inline constexpr const char* STRUCTURE_names[51] = {
     "LS_He_2s2_2p3_4So_8f_5F",
     "LS_He_2s2_2p3_4So_8f_3F",
 };
-}  // namespace detail
 
 // Cooling efficiency: row 0 temperature in K (the shared grid), row 1
 // cooling efficiency in erg s-1 cm3, one column per temperature.
