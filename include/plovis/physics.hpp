@@ -1,6 +1,6 @@
-// Umbrella header: the whole library but the built-in data (element.hpp,
-// the ions, and spectrum.hpp, the stellar spectra), whose generated tables
-// cost most of the compile time of plovis.hpp.
+// Umbrella header: every function of the library, without the generated
+// tables of the built-in data (element.hpp, the ions; spectrum.hpp, the
+// stellar spectra), which add some 40 % to the compile time and memory.
 #pragma once
 
 #include "check.hpp"
