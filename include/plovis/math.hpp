@@ -408,8 +408,9 @@ inline void linear_walk(const double* xs, const double* ys, Index nt, const Orde
     const auto plain = [&](Index k) {
       const double v = x[k];
       const Index i = f[k];
-      return (v >= lo) & (v <= hi) & std::isfinite(v) & (i + 1 < nt) &
-             !((i > 0) & (std::abs(xs[i > 0 ? i - 1 : 0] - v) == std::abs(xs[i] - v)));
+      // Bitwise & of the tests, without branches; the int casts tell Clang so.
+      return (v >= lo) & (v <= hi) & static_cast<int>(std::isfinite(v)) & (i + 1 < nt) &
+             !((i > 0) & static_cast<int>(std::abs(xs[i > 0 ? i - 1 : 0] - v) == std::abs(xs[i] - v)));
     };
     for (; m + 1 < n; m += 2) {
       if (!(plain(m) & plain(m + 1))) {

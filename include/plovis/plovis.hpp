@@ -1,12 +1,6 @@
-// Umbrella header: the whole library.
+// Umbrella header: the whole library, the physics with the built-in data.
 #pragma once
 
-#include "check.hpp"
 #include "element.hpp"
-#include "math.hpp"
-#include "optics.hpp"
-#include "population.hpp"
+#include "physics.hpp"
 #include "spectrum.hpp"
-#include "thermodynamics.hpp"
-#include "transition.hpp"
-#include "types.hpp"

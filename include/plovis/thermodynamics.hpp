@@ -25,7 +25,7 @@ inline void check_points(const Vector& x_X, const VectorList& n_XK, const Matrix
   const Index K = E_K.size();
   bool fits = true;
   for (Index x = 0; x < x_X.size(); ++x)
-    fits &= (n_XK[x].size() == K) & (R_XKK[x].rows() == K) & (R_XKK[x].cols() == K);
+    fits &= (n_XK[x].size() == K) & static_cast<int>(R_XKK[x].rows() == K) & static_cast<int>(R_XKK[x].cols() == K);
   if (fits) return;
   for (Index x = 0; x < x_X.size(); ++x) {
     const std::string at = " entry of point " + std::to_string(x);
@@ -48,7 +48,7 @@ inline void check_points(const Vector& x_X, const VectorListList& n_XZK, const M
     for (Index z = 0; z < Z && fits; ++z) {
       const Index K = n_XZK[x][z].size();
       const Matrix& R = R_XZKK[x][z];
-      fits = (E_ZK[z].size() == K) & (R.rows() == K) & (R.cols() == K);
+      fits = (E_ZK[z].size() == K) & static_cast<int>(R.rows() == K) & static_cast<int>(R.cols() == K);
     }
   }
   if (fits) return;

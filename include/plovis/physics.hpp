@@ -1,0 +1,13 @@
+// Umbrella header: every function of the library, without the generated
+// tables of the built-in data (element.hpp, the ions; spectrum.hpp, the
+// stellar spectra), which add some 40 % to the compile time and memory.
+#pragma once
+
+#include "check.hpp"
+#include "constants.hpp"
+#include "math.hpp"
+#include "optics.hpp"
+#include "population.hpp"
+#include "thermodynamics.hpp"
+#include "transition.hpp"
+#include "types.hpp"
