@@ -3,6 +3,7 @@
 
 #include "check.hpp"
 #include "element.hpp"
+#include "lte.hpp"
 #include "math.hpp"
 #include "optics.hpp"
 #include "population.hpp"
