@@ -154,9 +154,9 @@ inline double log_sum_exp(const Vector& a) {
   return m + std::log(s);
 }
 
-// log U_z of each stage, formed in logarithms (log g_k - (E_k - E_z0) / kT,
-// summed shifted by the largest), for temperatures at which the weights leave
-// the double range; -inf for a stage without terms.
+// log U_z of each stage, formed in logarithms: log g_k - (E_k - E_z0) / kT
+// summed shifted by the largest, as the stage fractions in logarithms take
+// them; -inf for a stage without terms.
 inline Vector log_Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index Z = static_cast<Index>(g_ZK.size());
   const double kT = constants::k_B * T;
