@@ -123,6 +123,51 @@ def test_ionisation_balance_down_to_its_lowest_temperature():
     assert not np.isnan(R).any() and (R >= 0).all()
 
 
+TWO_PI_M_E_K_B = 3.078444719053665e-19  # eV2 s2 cm-2 K-1
+R_Z = [np.array([1.0, 1.0]), EMPTY]
+# Every function formed from the electron's thermal wavelength, at one
+# temperature T: (name of the temperature argument, call).
+LTE_AT_T = {
+    "Phi_Z": ("T", lambda T: se.Phi_Z(T, I_Z, G_ZK, E_ZK)),
+    "Pi_Z": ("T", lambda T: se.Pi_Z(T, 1e10, I_Z, G_ZK, E_ZK)),
+    "Sigma_Pi": ("T", lambda T: se.Sigma_Pi(T, 1e10, I_Z, G_ZK, E_ZK)),
+    "N_Z": ("T", lambda T: se.N_Z(T, 1e10, I_Z, G_ZK, E_ZK)),
+    "n_ZK": ("T", lambda T: se.n_ZK([np.ones(2), np.ones(2)], T, 1e10, I_Z, G_ZK, E_ZK)),
+    "n_XZK": ("T_X[1]", lambda T: se.n_XZK([[np.ones(2)] * 2] * 2, np.array([1e4, T]), np.ones(2), I_Z, G_ZK, E_ZK)),
+    "radiative R_ZK": ("T", lambda T: tr.radiative_recombination.R_ZK(R_Z, T, I_Z, G_ZK, E_ZK)),
+    "radiative R_XZK": ("T_X[1]", lambda T: tr.radiative_recombination.R_XZK([R_Z] * 2, np.array([1e4, T]), I_Z,
+                                                                             G_ZK, E_ZK)),
+    "three-body R_ZK": ("T", lambda T: tr.three_body_recombination.R_ZK(R_Z, T, I_Z, G_ZK, E_ZK)),
+    "three-body R_XZK": ("T_X[1]", lambda T: tr.three_body_recombination.R_XZK([R_Z] * 2, np.array([1e4, T]), I_Z,
+                                                                                G_ZK, E_ZK)),
+}
+
+
+@pytest.mark.parametrize("case", LTE_AT_T)
+def test_ionisation_balance_and_recombination_share_one_lowest_temperature(case):
+    # The Saha functions and the recombination rates that must balance them
+    # take the same temperatures: those at which T 2 pi m_e k_B is a normal
+    # double. Each refuses the others with the message of Phi_Z.
+    name, f = LTE_AT_T[case]
+    T_0 = np.finfo(float).tiny / TWO_PI_M_E_K_B
+    around = [T_0]
+    for _ in range(3):
+        around = [np.nextafter(around[0], 0.0)] + around + [np.nextafter(around[-1], np.inf)]
+    refused = 0
+    for T in around:
+        if T * TWO_PI_M_E_K_B >= np.finfo(float).tiny:
+            f(T)
+            continue
+        refused += 1
+        with pytest.raises(ValueError) as saha:
+            se.Phi_Z(T, I_Z, G_ZK, E_ZK)
+        with pytest.raises(ValueError) as error:
+            f(T)
+        assert str(error.value) == name + str(saha.value)[len("T"):]
+        assert f"{T:.17g} K; the ionisation balance needs at least" in str(error.value)
+    assert 0 < refused < len(around)
+
+
 def test_saha_ratio_formed_in_logarithms_where_its_factors_overflow():
     # At 1e-250 K lambda^3 / 2 = 2.0706651410470638e-22 (1e4 / T)^1.5 = 2e359
     # overflows. With I / kT = -1.16e14 the ratio underflows to 0; with

@@ -5,6 +5,7 @@
 
 #include "check.hpp"
 #include "constants.hpp"
+#include "lte.hpp"
 #include "math.hpp"
 #include "optics.hpp"
 #include "population.hpp"

@@ -11,6 +11,7 @@
 
 #include "check.hpp"
 #include "constants.hpp"
+#include "lte.hpp"
 #include "storage.hpp"
 #include "types.hpp"
 
@@ -20,48 +21,13 @@ namespace boltzmann_distribution {
 
 namespace detail {
 
-// g_ZK and E_ZK: one entry per ion, of equal lengths ion by ion. The messages,
-// with the ion's index, are formatted only on failure.
-inline void check_ions(const VectorList& g_ZK, const VectorList& E_ZK) {
-  check::same_size("g_ZK", static_cast<Index>(g_ZK.size()), "E_ZK", static_cast<Index>(E_ZK.size()));
-  for (std::size_t z = 0; z < g_ZK.size(); ++z)
-    if (g_ZK[z].size() != E_ZK[z].size())
-      check::same_size(("g_ZK entry of ion " + std::to_string(z)).c_str(), g_ZK[z].size(), "its E_ZK entry",
-                       E_ZK[z].size());
-}
+// The checks of the ion data and the Boltzmann weights of lte.hpp.
+using lte::check_ions;
+using lte::detail::lowest;
+using lte::detail::weights;
 
 // The computations, on arguments whose sizes the public functions below have
 // checked once at entry.
-
-// The lowest of the K energies E, from which an ion's Boltzmann weights are
-// formed, so that they stay in the double range whatever zero the energies are
-// given from (the weight of the lowest term is its g). NaN energies are passed
-// over; where the lowest is not finite (and for an ion without terms) it is 0.
-inline double lowest(const double* E, const Index K) {
-  double m = std::numeric_limits<double>::infinity();
-  for (Index k = 0; k < K; ++k) m = std::min(m, E[k]);
-  return std::isfinite(m) ? m : 0.0;
-}
-
-// The Boltzmann weights g_k exp(-(E_k - E_0) / kT) of K terms into w, added in
-// order to `sum`, which is returned; E_0 is the ion's lowest energy (E - 0 is
-// E, bit for bit). The exponents are a loop of their own, so that their
-// divisions run as vector instructions (correctly rounded like the scalar
-// ones); the exponentials and the sum stay scalar and in order. Where kT
-// underflows to 0 the weights are their T -> 0 limit: g_k for the terms at
-// E_0, 0 for the others.
-inline double weights(const double kT, const double* g, const double* E, const Index K, double* w, double sum,
-                      const double E_0 = 0.0) {
-  for (Index k = 0; k < K; ++k) w[k] = -(E[k] - E_0) / kT;
-  if (kT == 0.0)
-    for (Index k = 0; k < K; ++k)
-      if (E[k] == E_0) w[k] = 0.0;  // -0 / 0
-  for (Index k = 0; k < K; ++k) {
-    w[k] = g[k] * std::exp(w[k]);
-    sum += w[k];
-  }
-  return sum;
-}
 
 // Term fractions of one ion: its weights normalised to a sum of 1, written
 // into w (of the size of g_K); the normalisation is a loop of its own as well.
@@ -152,11 +118,15 @@ namespace saha_ionization_equation {
 
 namespace detail {
 
-// The ion data of the Saha functions: one entry of g_ZK and E_ZK per entry of I_Z.
-inline void check_ions(const Vector& I_Z, const VectorList& g_ZK, const VectorList& E_ZK) {
-  check::same_size("g_ZK", static_cast<Index>(g_ZK.size()), "I_Z", I_Z.size());
-  boltzmann_distribution::detail::check_ions(g_ZK, E_ZK);
-}
+// The checks of the ion data and of the temperatures of the ionisation
+// balance, and the partition functions and Saha factors, of lte.hpp.
+using lte::check_ions;
+using lte::saha_temperature;
+using lte::temperature;
+using lte::temperatures;
+using lte::too_cold;
+using lte::detail::Phi_Z;
+using lte::detail::Sigma_Z;
 
 // Every stage after one with terms has terms of its own: the Saha ratio of a
 // stage to the next is formed from the partition functions of both.
@@ -173,34 +143,6 @@ inline void check_element(const Vector& I_Z, const VectorList& g_ZK, const Vecto
   check_stages(I_Z, g_ZK);
 }
 
-// A temperature of the ionisation balance: positive and finite, and high enough
-// that T 2 pi m_e k_B, from which the electron's thermal wavelength is formed
-// (and k_B T, which is larger), is a normal double; below that, at 7.2e-290 K,
-// lambda^3 and exp(I / kT) cannot be formed even in logarithms. The Boltzmann
-// functions and Sigma_Z take any positive temperature.
-inline bool saha_temperature(const double T) {
-  return T * constants::two_pi_m_e_k_B >= std::numeric_limits<double>::min();
-}
-
-[[noreturn]] inline void too_cold(const std::string& name, const double T) {
-  check::fail(name + " is " + check::number(T) + " K; the ionisation balance needs at least " +
-              check::number(std::numeric_limits<double>::min() / constants::two_pi_m_e_k_B) +
-              " K, below which k_B T and the electron's thermal wavelength leave the normal range of doubles");
-}
-
-inline void temperature(const char* name, const double T) {
-  check::temperature(name, T);
-  if (!saha_temperature(T)) too_cold(name, T);
-}
-
-// The first n temperatures of `T_X` (all of them by default).
-inline void temperatures(const char* name, const Vector& T_X, Index n = -1) {
-  check::temperatures(name, T_X, n);
-  if (n < 0 || n > T_X.size()) n = T_X.size();
-  for (Index k = 0; k < n; ++k)
-    if (!saha_temperature(T_X[k])) too_cold(check::entry(name, k), T_X[k]);
-}
-
 // A temperature in K and an electron density in cm-3.
 inline void check_state(const double T, const double N_e) {
   temperature("T", T);
@@ -209,49 +151,6 @@ inline void check_state(const double T, const double N_e) {
 
 // The computations, on arguments whose sizes the public functions below have
 // checked once at entry.
-
-// Partition function of each stage from its own lowest term:
-// U_z = sum_k g_k exp(-(E_k - E_z0) / kT), E_z0 the lowest energy of stage z,
-// the Boltzmann weights summed in order, a block at a time.
-inline Vector Sigma_Z(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
-  const Index Z = static_cast<Index>(g_ZK.size());
-  const double kT = constants::k_B * T;
-  constexpr Index B = 64;
-  double w[B];
-  Vector U(Z);
-  for (Index z = 0; z < Z; ++z) {
-    const Index K = g_ZK[z].size();
-    const double E_0 = boltzmann_distribution::detail::lowest(E_ZK[z].data(), K);
-    double sum = 0.0;
-    for (Index k0 = 0; k0 < K; k0 += B)
-      sum = boltzmann_distribution::detail::weights(kT, g_ZK[z].data() + k0, E_ZK[z].data() + k0,
-                                                    std::min(B, K - k0), w, sum, E_0);
-    U[z] = sum;
-  }
-  return U;
-}
-
-// N_z / (N_{z+1} N_e) in cm3; the last entry, and that of a stage without terms, is 0.
-// The partition functions are those of Sigma_Z, each from its stage's lowest
-// term, so that I_z is the energy from the lowest term of stage z to that of
-// stage z + 1. Where the product of the factors is not finite (lambda^3 and
-// exp(I_z / kT) beyond the double range, at temperatures far below 1 K) it is
-// formed from their logarithms: inf only where the ratio itself is.
-inline Vector Phi_Z(const double& T, const Vector& I_Z, const VectorList& g_ZK, const VectorList& E_ZK) {
-  const Index Z = I_Z.size();
-  const Vector U = Sigma_Z(T, g_ZK, E_ZK);
-  Vector Phi = Vector::Zero(Z);
-  // Thermal de Broglie wavelength of the electron, sqrt(h^2 / (2 pi m_e k T)), in cm.
-  const double lambda = std::sqrt(constants::h2_eV2_s2 / (T * constants::two_pi_m_e_k_B));
-  for (Index z = 0; z + 1 < Z; ++z) {
-    if (g_ZK[z].size() == 0) continue;
-    Phi[z] = (U[z] / U[z + 1]) * std::pow(lambda, 3) / 2 * std::exp(I_Z[z] / (constants::k_B * T));
-    if (!std::isfinite(Phi[z]))
-      Phi[z] = std::exp((std::log(U[z]) - std::log(U[z + 1])) + (3 * std::log(lambda) - std::log(2.0)) +
-                        I_Z[z] / (constants::k_B * T));
-  }
-  return Phi;
-}
 
 // N_z / N_{Z-1}: the product of N_e Phi_j over j = z ... Z-2; the last entry is 1.
 // Below a few hundred K the products exceed the double range and become inf.
@@ -283,39 +182,21 @@ inline double sum_ascending(const Vector& v) {
   return s;
 }
 
-// log sum_k exp(a_k), shifted by the largest term.
-inline double log_sum_exp(const Vector& a) {
-  double m = -std::numeric_limits<double>::infinity();
-  for (Index k = 0; k < a.size(); ++k) m = std::max(m, a[k]);
-  if (!std::isfinite(m)) return m;
-  double s = 0.0;
-  for (Index k = 0; k < a.size(); ++k) s += std::exp(a[k] - m);
-  return m + std::log(s);
-}
-
 // The stage fractions N_z / sum N evaluated in logarithms, for temperatures at
 // which exp(I / kT) or the products of N_e Phi overflow.
 inline Vector log_N_Z(const double& T, const double& N_e, const Vector& I_Z, const VectorList& g_ZK,
                       const VectorList& E_ZK) {
   const Index Z = I_Z.size();
   const double kT = constants::k_B * T;
-  Vector log_U(Z);
-  for (Index z = 0; z < Z; ++z) {
-    const Vector& g = g_ZK[z];
-    const double E_0 = boltzmann_distribution::detail::lowest(E_ZK[z].data(), g.size());
-    Vector a(g.size());
-    for (Index k = 0; k < g.size(); ++k) a[k] = std::log(g[k]) - (E_ZK[z][k] - E_0) / kT;
-    log_U[z] = log_sum_exp(a);
-  }
-  const double lambda = std::sqrt(constants::h2_eV2_s2 / (T * constants::two_pi_m_e_k_B));
-  const double log_lambda3_2 = 3 * std::log(lambda) - std::log(2.0);
+  const Vector log_U = lte::detail::log_Sigma_Z(T, g_ZK, E_ZK);
+  const double log_lambda3_2 = lte::log_half_lambda3(lte::thermal_wavelength(T));
   const double log_N_e = std::log(N_e);
   // log Pi_z, accumulated downwards from the last stage (log Pi_{Z-1} = 0).
   Vector log_Pi(Z);
   log_Pi[Z - 1] = 0.0;
   for (Index z = Z - 2; z >= 0; --z) {
     const double log_Phi = g_ZK[z].size() == 0 ? -std::numeric_limits<double>::infinity()
-                                               : log_U[z] - log_U[z + 1] + log_lambda3_2 + I_Z[z] / kT;
+                                               : lte::log_Phi(log_U[z], log_U[z + 1], log_lambda3_2, I_Z[z], kT);
     log_Pi[z] = log_Pi[z + 1] + (log_N_e + log_Phi);
   }
   // Shifted by the largest log Pi and normalised by the sum of the shifted

@@ -14,7 +14,7 @@
 // or NaN frequencies and cross sections and optical depths that are negative
 // or not finite, and read each table's columns by ascending frequency; the
 // recombination functions refuse temperatures below the range of the
-// ionisation balance (population.hpp). The
+// ionisation balance (lte.hpp). The
 // larger forms transform their tables (logarithms of collision strengths, cross
 // sections and spectra) once per call and evaluate every point, ion and pair
 // from them; the values are those of the single-pair and single-term forms, bit
@@ -39,8 +39,8 @@
 
 #include "check.hpp"
 #include "constants.hpp"
+#include "lte.hpp"
 #include "math.hpp"
-#include "population.hpp"
 #include "storage.hpp"
 #include "types.hpp"
 
@@ -1191,38 +1191,33 @@ namespace detail {
 // empty entry. Written into R[z] (of the size of R_ZK[z]) for z below the last ion.
 inline void recombination(const VectorList& R_ZK, double T, const Vector& I_Z, const VectorList& g_ZK,
                           const VectorList& E_ZK, double* const* R) {
-  namespace saha = population::saha_ionization_equation::detail;
   const Index Z = I_Z.size();
-  const Vector U = saha::Sigma_Z(T, g_ZK, E_ZK);
-  const Vector Phi = saha::Phi_Z(T, I_Z, g_ZK, E_ZK);
+  const Vector U = lte::detail::Sigma_Z(T, g_ZK, E_ZK);
+  const Vector Phi = lte::detail::Phi_Z(T, I_Z, g_ZK, E_ZK);
   const double kT = constants::k_B * T;
   // The energies from each ion's lowest term, as in the partition functions.
-  const auto lowest = [&](Index z) {
-    return population::boltzmann_distribution::detail::lowest(E_ZK[z].data(), E_ZK[z].size());
-  };
-  // Thermal de Broglie wavelength of the electron, as in Phi_Z, in cm.
-  const double lambda = std::sqrt(constants::h2_eV2_s2 / (T * constants::two_pi_m_e_k_B));
-  const double log_lambda3_2 = 3 * std::log(lambda) - std::log(2.0);
+  const auto lowest = [&](Index z) { return lte::detail::lowest(E_ZK[z].data(), E_ZK[z].size()); };
+  const double log_lambda3_2 = lte::log_half_lambda3(lte::thermal_wavelength(T));
   for (Index z = 0; z + 1 < Z; ++z) {
     const Vector& r = R_ZK[z];
     const Index K = r.size();
     double* const R_z = R[z];
     std::fill(R_z, R_z + K, 0.0);
     if (K == 0) continue;
-    const double g_0 = g_ZK[z + 1][0], E_0 = E_ZK[z + 1][0] - lowest(z + 1), E_z0 = lowest(z);
-    const double b = U[z + 1] / (g_0 * std::exp(-E_0 / kT));
+    const double g_0 = g_ZK[z + 1][0], E_next0 = lowest(z + 1), E_0 = E_ZK[z + 1][0] - E_next0, E_z0 = lowest(z);
+    const double b = U[z + 1] / (g_0 * std::exp(-lte::excitation(E_ZK[z + 1][0], E_next0, kT)));
     const double log_c = log_lambda3_2 + (I_Z[z] + E_0) / kT - std::log(g_0);
     for (Index k = 0; k < K; ++k) {
       const double rate = r[k];
       if (rate == 0.0) continue;
-      const double E_k = E_ZK[z][k] - E_z0;
-      const double a = g_ZK[z][k] * std::exp(-E_k / kT) / U[z];
+      const double x_k = lte::excitation(E_ZK[z][k], E_z0, kT);
+      const double a = g_ZK[z][k] * std::exp(-x_k) / U[z];
       const double f = Phi[z] * a * b;
       const double v = f * rate;
       if (std::isnormal(a) && std::isnormal(b) && std::isnormal(f) && std::isnormal(v)) {
         R_z[k] = v;
       } else {
-        const double log_v = std::log(std::abs(rate)) + std::log(g_ZK[z][k]) - E_k / kT + log_c;
+        const double log_v = std::log(std::abs(rate)) + std::log(g_ZK[z][k]) - x_k + log_c;
         R_z[k] = std::copysign(std::exp(log_v), rate);
       }
     }
@@ -1272,7 +1267,7 @@ namespace detail {
 inline VectorList recombination_ZK(const VectorList& R_ZK, double T, const Vector& I_Z, const VectorList& g_ZK,
                                    const VectorList& E_ZK) {
   check_recombination(R_ZK, I_Z, "R_ZK", -1);
-  population::saha_ionization_equation::detail::check_ions(I_Z, g_ZK, E_ZK);
+  lte::check_ions(I_Z, g_ZK, E_ZK);
   check_recombination_terms(R_ZK, I_Z, g_ZK, "R_ZK", -1);
   return recombination(R_ZK, T, I_Z, g_ZK, E_ZK);
 }
@@ -1280,11 +1275,11 @@ inline VectorList recombination_ZK(const VectorList& R_ZK, double T, const Vecto
 // The checks of radiative_recombination::R_XZK and three_body_recombination::R_XZK.
 inline void check_recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
                                     const VectorList& g_ZK, const VectorList& E_ZK) {
-  population::saha_ionization_equation::detail::temperatures("T_X", T_X);
+  lte::temperatures("T_X", T_X);
   const Index X = T_X.size();
   at_least({"R_XZK"}, size_of(R_XZK.size()), {"T_X"}, X);
   for (Index x = 0; x < X; ++x) check_recombination(R_XZK[x], I_Z, "R_XZK", x);
-  population::saha_ionization_equation::detail::check_ions(I_Z, g_ZK, E_ZK);
+  lte::check_ions(I_Z, g_ZK, E_ZK);
   for (Index x = 0; x < X; ++x) check_recombination_terms(R_XZK[x], I_Z, g_ZK, "R_XZK", x);
 }
 
@@ -1312,7 +1307,7 @@ inline VectorListList recombination_XZK(const VectorListList& R_XZK, const Vecto
 namespace radiative_recombination {
 inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
                        const VectorList& E_ZK) {
-  population::saha_ionization_equation::detail::temperature("T", T);
+  lte::temperature("T", T);
   return detail::recombination_ZK(R_ZK, T, I_Z, g_ZK, E_ZK);
 }
 inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
@@ -1335,7 +1330,7 @@ inline void R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& 
 namespace three_body_recombination {
 inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
                        const VectorList& E_ZK) {
-  population::saha_ionization_equation::detail::temperature("T", T);
+  lte::temperature("T", T);
   return detail::recombination_ZK(R_ZK, T, I_Z, g_ZK, E_ZK);
 }
 inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
