@@ -70,7 +70,8 @@ electrons populations single vector and single transition operator P.)",
         check::at_least("R_ji_XZKK", R_ji_XZKK.size(), "x_X", X);
         check::at_least("R_ik_XZK", R_ik_XZK.size(), "x_X", X);
         check::at_least("R_ki_XZK", R_ki_XZK.size(), "x_X", X);
-        py::list n(static_cast<std::size_t>(X));
+        detail::Held n;
+        n.items.reserve(static_cast<std::size_t>(X));
         for (Index x = 0; x < X; ++x) {
           const VectorList n_ZK = n_t_XZK.item(x, "n_t_XZK");
           const MatrixList R_ij_ZKK = R_ij_XZKK.item(x, "R_ij_XZKK");
@@ -79,11 +80,11 @@ electrons populations single vector and single transition operator P.)",
           const VectorList R_ki_ZK = R_ki_XZK.item(x, "R_ki_XZK");
           VectorList next;
           {
-            py::gil_scoped_release release;
+            detail::GilRelease release;
             next = be::n_t_plus_Delta_t_ZK(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK, Delta_t);
           }
-          const py::handle arrays = py::detail::make_caster<VectorList>::cast(next, py::return_value_policy::move, {});
-          PyList_SET_ITEM(n.ptr(), static_cast<Py_ssize_t>(x), arrays.ptr());  // steals the new reference
+          n.items.push_back(py::reinterpret_steal<py::object>(
+              py::detail::make_caster<VectorList>::cast(next, py::return_value_policy::move, {})));
         }
         return detail::Built<VectorListList>{std::move(n)};
       },
@@ -111,7 +112,7 @@ void bind_population_boltzmann_distribution(py::module_& m) {
         for (const Vector& g : g_ZK) sizes.push_back(g.size());
         std::vector<double*> data;
         detail::Built<VectorListList> n{detail::vector_list_list(T_X.size(), sizes, data)};
-        py::gil_scoped_release release;
+        detail::GilRelease release;
         const std::size_t Z = sizes.size();
         for (Index x = 0; x < T_X.size(); ++x)
           for (std::size_t z = 0; z < Z; ++z) {
@@ -151,7 +152,7 @@ void bind_population_saha_ionization_equation(py::module_& m) {
         detail::Built<VectorListList> n{detail::list_list(X, Z, data, [&](Index x, std::size_t z, double*& d) {
           return detail::new_vector(n_XZK[static_cast<std::size_t>(x)][z].size(), d);
         })};
-        py::gil_scoped_release release;
+        detail::GilRelease release;
         for (Index x = 0; x < X; ++x)
           se::detail::n_ZK(n_XZK[static_cast<std::size_t>(x)], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK,
                            detail::point(data, x, Z));

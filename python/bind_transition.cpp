@@ -122,7 +122,7 @@ detail::Built<VectorListList> recombination_XZK(const VectorListList& R_XZK, con
   detail::Built<VectorListList> R{detail::list_list(X, Z, data, [&](Index x, std::size_t z, double*& d) {
     return detail::new_vector(z + 1 < Z ? R_XZK[static_cast<std::size_t>(x)][z].size() : 0, d);
   })};
-  py::gil_scoped_release release;
+  detail::GilRelease release;
   for (Index x = 0; x < X; ++x)
     q::recombination(R_XZK[static_cast<std::size_t>(x)], T_X[x], I_Z, g_ZK, E_ZK, detail::point(data, x, Z));
   return R;
@@ -150,7 +150,7 @@ distribution).)";
         q::detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
         std::vector<double*> data;
         detail::Built<MatrixListList> R{detail::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
-        py::gil_scoped_release release;
+        detail::GilRelease release;
         for (Index x = 0; x < T_X.size(); ++x)
           q::detail::rates(T_X[x], R_XZKK[static_cast<std::size_t>(x)], g_ZK, E_ZK, detail::point(data, x, g_ZK.size()));
         return R;
@@ -178,7 +178,7 @@ void bind_transition_collisional_excitation(py::module_& m) {
         q::detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
         std::vector<double*> data;
         detail::Built<MatrixListList> R{detail::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
-        py::gil_scoped_release release;
+        detail::GilRelease release;
         const std::vector<q::detail::Strengths> s = q::detail::strengths(g_ZK, f_vs_T_ZKK);
         for (Index x = 0; x < T_X.size(); ++x)
           q::detail::rates(T_X[x], N_e_X[x], g_ZK, E_ZK, s, detail::point(data, x, g_ZK.size()));
@@ -207,7 +207,7 @@ void bind_transition_collisional_ionization(py::module_& m) {
         q::detail::check_XZK(sigma_vs_v_ZK, v_ZK, N_e_X);
         std::vector<double*> data;
         detail::Built<VectorListList> R{detail::vector_list_list(N_e_X.size(), but_last(sigma_vs_v_ZK), data)};
-        py::gil_scoped_release release;
+        detail::GilRelease release;
         const std::vector<q::detail::Tables> ls = q::detail::tables(sigma_vs_v_ZK);
         const q::detail::Log10Table lf = q::detail::log10_table(f_vs_v);
         for (Index x = 0; x < N_e_X.size(); ++x)
@@ -239,7 +239,7 @@ shape.
         q::detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK);
         std::vector<double*> data;
         detail::Built<MatrixListList> R{detail::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
-        py::gil_scoped_release release;
+        detail::GilRelease release;
         const q::detail::Log10Table F = q::detail::log10_table(F_lambda_vs_lambda);
         for (Index x = 0; x < x_X.size(); ++x)
           q::detail::rates(g_ZK, E_ZK, A_ZKK, F, tau_X[x], detail::point(data, x, g_ZK.size()));
@@ -268,7 +268,7 @@ void bind_transition_photoionization(py::module_& m) {
         q::detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X);
         std::vector<double*> data;
         detail::Built<VectorListList> R{detail::vector_list_list(x_X.size(), but_last(sigma_vs_nu_ZK), data)};
-        py::gil_scoped_release release;
+        detail::GilRelease release;
         const q::detail::Integrals I =
             q::detail::integrals(sigma_vs_nu_ZK, q::detail::irradiance(F_lambda_vs_lambda));
         for (Index x = 0; x < x_X.size(); ++x) q::detail::rates(I, tau_X[x], detail::point(data, x, sigma_vs_nu_ZK.size()));
@@ -306,7 +306,7 @@ void bind_transition_spontaneous_emission(py::module_& m) {
         q::detail::check_ZKK(f_ZKK, g_ZK, E_ZK);
         std::vector<double*> data;
         detail::Built<MatrixListList> R{detail::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
-        py::gil_scoped_release release;
+        detail::GilRelease release;
         q::detail::rates(x_X.size(), f_ZKK, g_ZK, E_ZK, data.data());
         return R;
       },
