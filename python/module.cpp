@@ -43,7 +43,8 @@ void bind_module(py::module_& m) {
   bind_kernels(m);
   detail::install_argument_checks(m);
   // The thread that may take the GIL back while the interpreter finalises.
-  detail::main_thread_id() = py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
+  detail::main_thread_id() =
+      py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
 }
 
 }  // namespace plovis::python
