@@ -169,14 +169,35 @@ struct type_caster<plovis::BivariateList> : plovis::python::convert::array_list_
 // (pybind11's own conversion wraps every Eigen result in a capsule and a view,
 // seven allocations per array). Where a binding allocates its results first,
 // with the GIL held, the computation fills them through Eigen::Map views with
-// the GIL released and the lists are returned as built.
+// the GIL released. Until the GIL is held again the binding alone owns them:
+// the arrays are in no list, so no other thread can reach them (NumPy arrays
+// are not tracked by the garbage collector, lists are: gc.get_objects() would
+// hand a half-built list to any thread, which could clear it and free the
+// arrays being filled). The lists are built when the result is returned.
 
 namespace plovis::python::convert {
 
-// A result already built as Python objects, shown in signatures as T.
+// Python objects held by the binding alone until its result is returned: a
+// list of the items, or with `nested` a list of X lists of Z items each.
+struct Held {
+  std::vector<py::object> items;
+  bool nested = false;
+  std::size_t X = 0, Z = 0;
+};
+
+// A result of Python objects, shown in signatures as T: a built object, or held
+// items made into lists when returned, with the GIL held. Declared before the
+// GIL is released, it is destroyed after the GIL is taken back, also when the
+// computation throws.
 template <typename T>
 struct Built {
+  Built(py::object value) : value(std::move(value)) {}
+  Built(Held held) : held(std::move(held)) {}
+
   py::object value;
+  Held held;
+
+  py::object take();
 };
 
 // A new uninitialised float64 array of nd dimensions (strides null: C order),
@@ -234,31 +255,49 @@ py::handle array_list_caster<T>::cast(U&& src, py::return_value_policy, py::hand
   return out.release();
 }
 
-// A list of X lists of Z new arrays: entry [x][z] is make(x, z, data[x Z + z]),
+// The arrays of a list of X lists of Z: entry [x][z] is make(x, z, data[x Z + z]),
 // a new array whose buffer make stores in its last argument.
 template <typename Make>
-py::list list_list(Index X, std::size_t Z, std::vector<double*>& data, const Make& make) {
-  data.assign(static_cast<std::size_t>(X) * Z, nullptr);
-  py::list outer(static_cast<std::size_t>(X));
-  for (Index x = 0; x < X; ++x) {
-    py::list inner(Z);
-    for (std::size_t z = 0; z < Z; ++z) {
-      py::object a = make(x, z, data[static_cast<std::size_t>(x) * Z + z]);
-      PyList_SET_ITEM(inner.ptr(), static_cast<Py_ssize_t>(z), a.release().ptr());
-    }
-    PyList_SET_ITEM(outer.ptr(), static_cast<Py_ssize_t>(x), inner.release().ptr());
-  }
-  return outer;
+Held list_list(Index X, std::size_t Z, std::vector<double*>& data, const Make& make) {
+  const std::size_t n = static_cast<std::size_t>(X) * Z;
+  data.assign(n, nullptr);
+  Held held;
+  held.nested = true;
+  held.X = static_cast<std::size_t>(X);
+  held.Z = Z;
+  held.items.reserve(n);
+  for (Index x = 0; x < X; ++x)
+    for (std::size_t z = 0; z < Z; ++z) held.items.push_back(make(x, z, data[static_cast<std::size_t>(x) * Z + z]));
+  return held;
+}
+
+// A new list that takes over the references of items[begin, begin + n).
+inline py::list list_of(std::vector<py::object>& items, std::size_t begin, std::size_t n) {
+  py::list out(n);
+  for (std::size_t k = 0; k < n; ++k)
+    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(k), items[begin + k].release().ptr());
+  return out;
+}
+
+template <typename T>
+py::object Built<T>::take() {
+  if (value) return std::move(value);
+  std::vector<py::object>& items = held.items;
+  if (!held.nested) return list_of(items, 0, items.size());
+  py::list outer(held.X);
+  for (std::size_t x = 0; x < held.X; ++x)
+    PyList_SET_ITEM(outer.ptr(), static_cast<Py_ssize_t>(x), list_of(items, x * held.Z, held.Z).release().ptr());
+  return std::move(outer);
 }
 
 // A list of lists of new one-dimensional arrays: entry [x][z] has sizes[z]
 // elements, its buffer at data[x * sizes.size() + z].
-inline py::list vector_list_list(Index X, const std::vector<Index>& sizes, std::vector<double*>& data) {
+inline Held vector_list_list(Index X, const std::vector<Index>& sizes, std::vector<double*>& data) {
   return list_list(X, sizes.size(), data, [&](Index, std::size_t z, double*& d) { return new_vector(sizes[z], d); });
 }
 
 // The same for square matrices: entry [x][z] is sizes[z] x sizes[z].
-inline py::list matrix_list_list(Index X, const std::vector<Index>& sizes, std::vector<double*>& data) {
+inline Held matrix_list_list(Index X, const std::vector<Index>& sizes, std::vector<double*>& data) {
   return list_list(X, sizes.size(), data,
                    [&](Index, std::size_t z, double*& d) { return new_matrix(sizes[z], sizes[z], d); });
 }
@@ -296,7 +335,7 @@ template <typename T>
 struct type_caster<plovis::python::convert::Built<T>> {
   static constexpr auto name = make_caster<T>::name;
   static handle cast(plovis::python::convert::Built<T>&& built, return_value_policy, handle) {
-    return built.value.release();
+    return built.take().release();
   }
 };
 

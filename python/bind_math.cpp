@@ -83,7 +83,7 @@ void bind_math_voigt_function_tasitsiomi(py::module_& m) {
 
 void bind_math_voigt_function(py::module_& m) {
   // Y has a default, so this one is defined with its docstring alone.
-  m.def("H_X", &math::voigt_function::H_X,
+  m.def("H_X", convert::checked(m, "H_X", &math::voigt_function::H_X, "u_X", "a", "Y"),
         docstring("Voigt function.", {{"u_X", u_X}, {"a", a}, {"Y", "Number of integration points."}}, distribution)
             .c_str(),
         release_gil(), py::arg("u_X"), py::arg("a"), py::arg("Y") = 1000);

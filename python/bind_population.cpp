@@ -64,7 +64,8 @@ electrons populations single vector and single transition operator P.)",
       [](const Vector& x_X, const convert::Lazy<VectorList>& n_t_XZK, const convert::Lazy<MatrixList>& R_ij_XZKK,
          const convert::Lazy<MatrixList>& R_ji_XZKK, const convert::Lazy<VectorList>& R_ik_XZK,
          const convert::Lazy<VectorList>& R_ki_XZK, const double& Delta_t) {
-        py::list n(static_cast<std::size_t>(x_X.size()));
+        convert::Held n;
+        n.items.reserve(static_cast<std::size_t>(x_X.size()));
         be::n_t_plus_Delta_t_XZK(
             x_X, n_t_XZK.size(), R_ij_XZKK.size(), R_ji_XZKK.size(), R_ik_XZK.size(), R_ki_XZK.size(), Delta_t,
             [&](Index x, const auto& step) {
@@ -75,12 +76,11 @@ electrons populations single vector and single transition operator P.)",
               const VectorList R_ki_ZK = R_ki_XZK.item(x, "R_ki_XZK");
               VectorList next;
               {
-                py::gil_scoped_release release;
+                convert::GilRelease release;
                 next = step(n_ZK, R_ij_ZKK, R_ji_ZKK, R_ik_ZK, R_ki_ZK);
               }
-              const py::handle arrays =
-                  pyd::make_caster<VectorList>::cast(next, py::return_value_policy::move, {});
-              PyList_SET_ITEM(n.ptr(), static_cast<Py_ssize_t>(x), arrays.ptr());  // steals the new reference
+              n.items.push_back(py::reinterpret_steal<py::object>(
+                  pyd::make_caster<VectorList>::cast(next, py::return_value_policy::move, {})));
             });
         return convert::Built<VectorListList>{std::move(n)};
       },
@@ -108,7 +108,7 @@ void bind_population_boltzmann_distribution(py::module_& m) {
         for (const Vector& g : g_ZK) sizes.push_back(g.size());
         std::vector<double*> data;
         convert::Built<VectorListList> n{convert::vector_list_list(T_X.size(), sizes, data)};
-        py::gil_scoped_release release;
+        convert::GilRelease release;
         bd::n_XZK(T_X, g_ZK, E_ZK, data.data());
         return n;
       },
@@ -142,7 +142,7 @@ void bind_population_saha_ionization_equation(py::module_& m) {
         convert::Built<VectorListList> n{convert::list_list(T_X.size(), Z, data, [&](Index x, std::size_t z, double*& d) {
           return convert::new_vector(n_XZK[static_cast<std::size_t>(x)][z].size(), d);
         })};
-        py::gil_scoped_release release;
+        convert::GilRelease release;
         se::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, data.data());
         return n;
       },

@@ -125,7 +125,7 @@ convert::Built<VectorListList> recombination_XZK(const VectorListList& R_XZK, co
   convert::Built<VectorListList> R{convert::list_list(T_X.size(), Z, data, [&](Index x, std::size_t z, double*& d) {
     return convert::new_vector(z + 1 < Z ? R_XZK[static_cast<std::size_t>(x)][z].size() : 0, d);
   })};
-  py::gil_scoped_release release;
+  convert::GilRelease release;
   R_XZK_into(R_XZK, T_X, I_Z, g_ZK, E_ZK, data.data());
   return R;
 }
@@ -152,7 +152,7 @@ distribution).)";
         q::check_R_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
         std::vector<double*> data;
         convert::Built<MatrixListList> R{convert::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
-        py::gil_scoped_release release;
+        convert::GilRelease release;
         q::R_XZKK(T_X, R_XZKK, g_ZK, E_ZK, data.data());
         return R;
       },
@@ -179,7 +179,7 @@ void bind_transition_collisional_excitation(py::module_& m) {
         q::check_R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
         std::vector<double*> data;
         convert::Built<MatrixListList> R{convert::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
-        py::gil_scoped_release release;
+        convert::GilRelease release;
         q::R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, data.data());
         return R;
       },
@@ -206,7 +206,7 @@ void bind_transition_collisional_ionization(py::module_& m) {
         q::check_R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X);
         std::vector<double*> data;
         convert::Built<VectorListList> R{convert::vector_list_list(N_e_X.size(), but_last(sigma_vs_v_ZK), data)};
-        py::gil_scoped_release release;
+        convert::GilRelease release;
         q::R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, data.data());
         return R;
       },
@@ -235,7 +235,7 @@ shape.
         q::check_R_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X);
         std::vector<double*> data;
         convert::Built<MatrixListList> R{convert::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
-        py::gil_scoped_release release;
+        convert::GilRelease release;
         q::R_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, data.data());
         return R;
       },
@@ -262,7 +262,7 @@ void bind_transition_photoionization(py::module_& m) {
         q::check_R_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X);
         std::vector<double*> data;
         convert::Built<VectorListList> R{convert::vector_list_list(x_X.size(), but_last(sigma_vs_nu_ZK), data)};
-        py::gil_scoped_release release;
+        convert::GilRelease release;
         q::R_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X, data.data());
         return R;
       },
@@ -298,7 +298,7 @@ void bind_transition_spontaneous_emission(py::module_& m) {
         q::check_R_XZKK(x_X, f_ZKK, g_ZK, E_ZK);
         std::vector<double*> data;
         convert::Built<MatrixListList> R{convert::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
-        py::gil_scoped_release release;
+        convert::GilRelease release;
         q::R_XZKK(x_X, f_ZKK, g_ZK, E_ZK, data.data());
         return R;
       },

@@ -15,7 +15,7 @@ namespace py = pybind11;
 // Every binding converts its arguments with the GIL held, runs the computation
 // without it and takes it back to build the result: the converted arguments are
 // owned C++ values, so no Python object is touched while it is released.
-using release_gil = py::call_guard<py::gil_scoped_release>;
+using release_gil = py::call_guard<convert::GilRelease>;
 
 #define PLOVIS_BIND(name) void bind_##name(py::module_& m);
 

@@ -18,6 +18,9 @@
 
 #include <pybind11/pybind11.h>
 
+#include "arguments.hpp"
+#include "gil.hpp"
+
 namespace plovis::python {
 
 namespace py = pybind11;
@@ -35,12 +38,15 @@ inline std::string docstring(const char* summary, std::initializer_list<Param> p
 }
 
 // Defines `name` with its docstring and keyword arguments in the order of the
-// parameters; the computation runs without the GIL.
+// parameters; the arguments convert with the GIL held (an argument that does
+// not convert raises a TypeError naming it) and the computation runs without
+// the GIL.
 template <typename F, typename... P>
 void def(py::module_& m, const char* name, F&& f, const char* summary, const char* returns, const P&... params) {
   static_assert((std::is_same_v<P, Param> && ...), "parameters are documented as Param");
-  m.def(name, std::forward<F>(f), docstring(summary, {params...}, returns).c_str(),
-        py::call_guard<py::gil_scoped_release>(), py::arg(params.name)...);
+  m.def(name, convert::checked(m, name, std::forward<F>(f), params.name...),
+        docstring(summary, {params...}, returns).c_str(), py::call_guard<convert::GilRelease>(),
+        py::arg(params.name)...);
 }
 
 // The same for a binding that allocates its result's arrays with the GIL held
@@ -49,7 +55,8 @@ template <typename F, typename... P>
 void def_holding_gil(py::module_& m, const char* name, F&& f, const char* summary, const char* returns,
                      const P&... params) {
   static_assert((std::is_same_v<P, Param> && ...), "parameters are documented as Param");
-  m.def(name, std::forward<F>(f), docstring(summary, {params...}, returns).c_str(), py::arg(params.name)...);
+  m.def(name, convert::checked(m, name, std::forward<F>(f), params.name...),
+        docstring(summary, {params...}, returns).c_str(), py::arg(params.name)...);
 }
 
 }  // namespace plovis::python

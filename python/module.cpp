@@ -41,6 +41,10 @@ void bind_module(py::module_& m) {
   PLOVIS_TOP(thermodynamics, PLOVIS_THERMODYNAMICS)
   PLOVIS_TOP(transition, PLOVIS_TRANSITION)
   bind_kernels(m);
+  convert::install_argument_checks(m);
+  // The thread that may take the GIL back while the interpreter finalises.
+  convert::main_thread_id() =
+      py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
 }
 
 }  // namespace plovis::python

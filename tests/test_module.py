@@ -1,4 +1,5 @@
 import os
+import re
 import subprocess
 import sys
 import textwrap
@@ -299,7 +300,15 @@ def test_odd_items_convert_or_fail_as_before(probe, item):
 
     (kind, value), (generic_kind, generic_value) = outcome(call, list), outcome(call, generic)
     assert kind == generic_kind
-    assert same(value, generic_value) if kind == "result" else value == generic_value
+    if kind == "result":
+        assert same(value, generic_value)
+    elif kind is TypeError:
+        # Both name the function and the argument; the entry is named where
+        # the items can be read again, in the lists, not in a generator.
+        named = re.match(r"\S+\(\): argument '\w+'", generic_value).group()
+        assert value.startswith(named + " entry [")
+    else:
+        assert value == generic_value
 
 
 def test_list_changed_while_it_converts():

@@ -50,6 +50,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "gil.hpp"
+
 namespace plovis::python::element {
 
 namespace py = pybind11;
@@ -132,7 +134,7 @@ inline std::string docstring(const char* name, const char* header) {
 
 template <class R>
 void define(py::module_& m, const char* name, const Function<R>& f) {
-  m.def(name, f.pointer, docstring(name, f.doc).c_str(), py::call_guard<py::gil_scoped_release>());
+  m.def(name, f.pointer, docstring(name, f.doc).c_str(), py::call_guard<python::convert::GilRelease>());
 }
 
 inline void define(py::module_&, const char*, Absent) {}
@@ -142,7 +144,7 @@ void define(py::module_& m, const char* name, const Nested<R...>& n) {
   std::apply(
       [&](const auto&... sub) {
         (m.def_submodule(sub.name).def(name, sub.function.pointer, docstring(name, sub.function.doc).c_str(),
-                                       py::call_guard<py::gil_scoped_release>()),
+                                       py::call_guard<python::convert::GilRelease>()),
          ...);
       },
       n.submodules);
