@@ -176,27 +176,32 @@ def integrand(nu, s, lam, F_lam):
     return PHOTOIONISATION_CM2 * loglog(s[0], s[1], nu) * (C_NM / nu ** 2) * F / nu
 
 
-def n_point(s, F):
-    """The library's rule in NumPy: n equally spaced frequencies over the overlap, trapezoid."""
+def overlap(s, F):
+    """The spectrum by ascending wavelength and the frequencies where it and the
+    table overlap, or None where they do not (or the table is empty)."""
     if s.shape[1] == 0:
-        return 0.0
+        return None
     o = np.argsort(F[0])
     lam, F_lam = F[0][o], F[1][o]
     lo, hi = max(s[0, 0], C_NM / lam[-1]), min(s[0, -1], C_NM / lam[0])
-    if lo > hi:
+    return None if lo > hi else (lam, F_lam, lo, hi)
+
+
+def n_point(s, F):
+    """The library's rule in NumPy: n equally spaced frequencies over the overlap, trapezoid."""
+    o = overlap(s, F)
+    if o is None:
         return 0.0
+    lam, F_lam, lo, hi = o
     nu = np.linspace(lo, hi, s.shape[1])
     return np.trapezoid(integrand(nu, s, lam, F_lam), nu)
 
 
 def converged(s, F, tol=1e-4):
-    if s.shape[1] == 0:
+    o = overlap(s, F)
+    if o is None:
         return 0.0
-    o = np.argsort(F[0])
-    lam, F_lam = F[0][o], F[1][o]
-    lo, hi = max(s[0, 0], C_NM / lam[-1]), min(s[0, -1], C_NM / lam[0])
-    if lo > hi:
-        return 0.0
+    lam, F_lam, lo, hi = o
     nodes = np.concatenate([s[0], C_NM / lam, [lo, hi]])
     nodes = np.unique(nodes[(nodes >= lo) & (nodes <= hi)])
     prev, m = None, 8
