@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Compile cost of each umbrella header: a unit that includes it and defines an
+# Compile cost of each umbrella header and of the rate and population modules: a unit that includes it and defines an
 # empty main, compiled -std=c++17 -O2 -c, its wall time (best of REPEATS,
 # default 3) and peak memory (MB of 10^6 bytes), from GNU time
 # (/usr/bin/time -v). Prints a Markdown table. bench/compile_cost.sh [compiler...] (default g++ clang++);
@@ -11,7 +11,7 @@ repeats=${REPEATS:-3}
 [ "$#" -gt 0 ] || set -- g++ clang++
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-headers=(math physics element spectrum plovis)
+headers=(math transition population physics element spectrum plovis)
 printf '| header |'; for cxx in "$@"; do printf ' %s s | %s MB |' "$cxx" "$cxx"; done; echo
 printf '|---|'; for _ in "$@"; do printf -- '---|---|'; done; echo
 for h in "${headers[@]}"; do

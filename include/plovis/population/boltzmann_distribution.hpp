@@ -1,0 +1,111 @@
+// Boltzmann populations: the term fractions of each ion at a temperature
+#pragma once
+
+#include <cstddef>
+
+#include "../check.hpp"
+#include "../constants.hpp"
+#include "../lte.hpp"
+#include "../storage.hpp"
+#include "../types.hpp"
+
+namespace plovis::population {
+
+namespace boltzmann_distribution {
+
+namespace detail {
+
+// The checks of the ion data and the Boltzmann weights of lte.hpp.
+using lte::check_ions;
+using lte::detail::lowest;
+using lte::detail::weights;
+
+// The computations, on arguments whose sizes the public functions below have
+// checked once at entry.
+
+// Term fractions of one ion: its weights normalised to a sum of 1, written
+// into w (of the size of g_K); the normalisation is a loop of its own as well.
+inline void n_K(const double& T, const Vector& g_K, const Vector& E_K, Eigen::Ref<Vector> w) {
+  const Index K = g_K.size();
+  double* const pw = w.data();
+  const double s = weights(constants::k_B * T, g_K.data(), E_K.data(), K, pw, 0.0, lowest(E_K.data(), K));
+  for (Index k = 0; k < K; ++k) pw[k] = pw[k] / s;
+}
+
+inline Vector n_K(const double& T, const Vector& g_K, const Vector& E_K) {
+  Vector w(g_K.size());
+  n_K(T, g_K, E_K, w);
+  return w;
+}
+
+inline VectorList n_ZK(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
+  VectorList n(g_ZK.size());
+  for (std::size_t z = 0; z < g_ZK.size(); ++z) n[z] = n_K(T, g_ZK[z], E_ZK[z]);
+  return n;
+}
+
+}  // namespace detail
+
+inline Vector n_K(const double& T, const Vector& g_K, const Vector& E_K) {
+  check::temperature("T", T);
+  check::same_size("g_K", g_K.size(), "E_K", E_K.size());
+  return detail::n_K(T, g_K, E_K);
+}
+
+inline VectorList n_ZK(const double& T, const VectorList& g_ZK, const VectorList& E_ZK) {
+  check::temperature("T", T);
+  detail::check_ions(g_ZK, E_ZK);
+  return detail::n_ZK(T, g_ZK, E_ZK);
+}
+
+namespace detail {
+
+// The entry checks of n_XZK, also for callers that provide the results' storage
+// and fill it with detail::n_K.
+inline void check_n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
+  check::temperatures("T_X", T_X);
+  check_ions(g_ZK, E_ZK);
+}
+
+}  // namespace detail
+
+namespace detail {
+
+// The term fractions of every ion at every point into out[x Z + z], for checked arguments.
+inline void n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK, double* const* out) {
+  const std::size_t Z = g_ZK.size();
+  for (Index x = 0; x < T_X.size(); ++x)
+    for (std::size_t z = 0; z < Z; ++z) {
+      Eigen::Map<Vector> n(out[static_cast<std::size_t>(x) * Z + z], g_ZK[z].size());
+      n_K(T_X[x], g_ZK[z], E_ZK[z], n);
+    }
+}
+
+}  // namespace detail
+
+// The entry checks of n_XZK alone, for callers that size their storage only
+// from checked arguments.
+inline void check_n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_n_XZK(T_X, g_ZK, E_ZK);
+}
+
+// Output-pointer form, for callers that provide the results' storage:
+// out[x Z + z] (Z the length of g_ZK) receives the g_ZK[z].size() fractions of
+// ion z at point x, entry [x][z] of the returning form below (plovis::storage
+// makes such storage and its table). The arguments are checked as there,
+// before anything is written.
+inline void n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK, double* const* out) {
+  detail::check_n_XZK(T_X, g_ZK, E_ZK);
+  detail::n_XZK(T_X, g_ZK, E_ZK, out);
+}
+
+inline VectorListList n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
+  detail::check_n_XZK(T_X, g_ZK, E_ZK);
+  VectorListList n = storage::vectors(T_X.size(), g_ZK.size(), [&](Index, std::size_t z) { return g_ZK[z].size(); });
+  detail::n_XZK(T_X, g_ZK, E_ZK, storage::buffers(n).data());
+  return n;
+}
+
+}  // namespace boltzmann_distribution
+
+}  // namespace plovis::population
