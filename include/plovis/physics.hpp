@@ -1,6 +1,6 @@
 // Umbrella header: every function of the library, without the generated
 // tables of the built-in data (element.hpp, the ions; spectrum.hpp, the
-// stellar spectra), which add some 40 % to the compile time and memory.
+// stellar spectra), which add about half to the compile time and 40 % to the memory.
 #pragma once
 
 #include "check.hpp"
