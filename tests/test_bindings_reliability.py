@@ -152,7 +152,7 @@ OWNERSHIP_CALLS = {
 @pytest.mark.parametrize("kind", OWNERSHIP_CALLS)
 def test_results_cleared_by_another_thread_while_filled(kind):
     out = run(
-        f"import gc, threading\nimport numpy as np\nimport plovis\nX = {X}\n"
+        f"import gc, threading, time\nimport numpy as np\nimport plovis\nX = {X}\n"
         + textwrap.dedent(OWNERSHIP_CALLS[kind])
         + textwrap.dedent(
             """
@@ -164,16 +164,20 @@ def test_results_cleared_by_another_thread_while_filled(kind):
                         if type(o) is list and len(o) == X:
                             o.clear()
                             cleared += 1
-            t = threading.Thread(target=clearer)
+                    # Between sweeps the GIL goes back at once: the call's own
+                    # conversions need it, and a loaded host would otherwise
+                    # leave them waiting a switch interval each.
+                    time.sleep(1e-4)
+            t = threading.Thread(target=clearer, daemon=True)  # a failed call must not leave it running
             t.start()
             expected = [a.tobytes() for a in first()]
             whole = 0
             for _ in range(12):
-                r = call()
-                assert len(r) in (0, X)
-                if r and len(r[0]):
+                result = call()
+                assert len(result) in (0, X)
+                if result and len(result[0]):
                     whole += 1
-                    assert [a.tobytes() for a in r[0]] == expected
+                    assert [a.tobytes() for a in result[0]] == expected
             stop = True
             t.join()
             print(cleared, whole)
