@@ -213,7 +213,10 @@ inline Matrix scaled_inverse_without_subtraction(Matrix& A, const double c) {
   Eigen::ArrayXd w(N);
   constexpr double normal = std::numeric_limits<double>::min();
   for (Index i = N - 1; i >= 0; --i) {
-    w = Yt.col(i).array();
+    // Written through the matrix view, which never resizes: w already has N
+    // entries, and a resizing assignment's release of the buffer is what GCC
+    // 12 at -O2 takes for a use after free on its unwinding path.
+    w.matrix() = Yt.col(i);
     for (Index j = i + 1; j < N; ++j) {
       const double u = -A(i, j);
       if (u == 0.0) continue;
