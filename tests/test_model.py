@@ -184,7 +184,7 @@ def milne_reference(s, T, chi, g_k, g_next):
         if b > a:
             total += scipy.integrate.quad(
                 lambda nu: loglog(s[0], s[1], np.atleast_1d(nu), i)[0] * nu ** 2 * np.exp(-(H * nu - chi) / kT),
-                a, b, epsrel=1e-12, epsabs=0)[0]
+                a, b, epsrel=1e-10, epsabs=0, limit=200)[0]
     return g_k / g_next * lam ** 3 / 2 * 8 * np.pi / C_CM ** 2 * total
 
 
