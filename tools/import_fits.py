@@ -22,7 +22,7 @@ threshold nu_n = (I - E_n) / h from data/h_i/ (constants.tsv, terms.tsv), ascend
   bound-free Gaunt factor of Seaton (1960, Rep. Prog. Phys. 23, 313),
   g = 1 + 0.1728 n^(-2/3) (u+1)^(-2/3) (u-1) - 0.0496 n^(-4/3) (u+1)^(-4/3) (u^2 + 4u/3 + 1),
   u + 1 = nu / nu_n, from threshold to 4 nu_1 (54.4 eV): the expansion is in powers of
-  (nu / nu_1)^(1/3), and for n = 1, where it is worst, it stays within 3 % of the exact
+  (nu / nu_1)^(1/3), and for n = 1, where it is worst, it stays within 3.3 % of the exact
   Gaunt factor up to there (2.5 % at threshold) but is 15 % off at 10 nu_1 and turns negative
   near 280 nu_1.
 The nodes are chosen so that log-log interpolation between them is within 1e-4 of the formula.
