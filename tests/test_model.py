@@ -79,13 +79,14 @@ def departure(n_ZK, ref_ZK):
     return d
 
 
-@pytest.mark.parametrize("name", IONS)
-def test_saha_boltzmann_where_collisions_dominate(name):
+@pytest.mark.parametrize("name, N", [("h", 1e20), ("c", 1e20), ("n", 1e20), ("o", 1e20), ("mg", 1e21), ("fe", 1e20)])
+def test_saha_boltzmann_where_collisions_dominate(name, N):
     # Without light only radiative and dielectronic recombination (whose inverse
     # is photoionisation) keep an element from Saha-Boltzmann; at N_e = 1e20
-    # collisions outweigh them enough for 1e-3.
+    # collisions outweigh them enough for 1e-3, for magnesium (the dielectronic
+    # recombination of Mg II at 2e4 K: 1.1e-3 at 1e20) at 1e21.
     T = np.array([5000.0, 10000.0, 20000.0])
-    N_e = np.full(3, 1e20)
+    N_e = np.full(3, N)
     n = getattr(model, name).n_XZK(T, N_e)
     for n_ZK, ref in zip(n, saha_boltzmann(name, T, N_e)):
         assert departure(n_ZK, ref) < 1e-3
@@ -233,6 +234,35 @@ def test_lotz_closed_form(T):
     assert ratio[0] == pytest.approx(4.5e-14 * v / kT, rel=1e-8)
     for k in (3, 40, len(P) - 1):
         assert q[k] == pytest.approx(lotz_reference(P[k], T), rel=1e-8)
+
+
+def test_hydrogen_case_A():
+    # The total recombination coefficient of hydrogen at 1e4 K, into all 19 terms
+    # (Osterbrock & Ferland 2006, table 2.1: case A 4.18e-13 cm3 s-1, into n = 2
+    # 2.34e-14 + 5.35e-14), at a density where three-body recombination is negligible.
+    N_e = 1e-6
+    alpha = model.h.rates_XZ(np.array([1e4]), np.array([N_e]))[3][0][0] / N_e
+    assert alpha.sum() == pytest.approx(4.18e-13, rel=0.01)
+    assert alpha[1] == pytest.approx(2.34e-14 + 5.35e-14, rel=0.015)
+
+
+def test_published_fits_into_the_ground_terms():
+    # Fe II and C II have no cross section of their ground term: into it goes the
+    # published radiative total less the Milne coefficients of the other terms
+    # (where positive) and the dielectronic fit. Ionisation out of each ion's
+    # ground term (C I: its levels 3P0-2) is Dere's fit. Without light, at a
+    # density where three-body recombination is negligible.
+    T, N_e = np.array([6000.0, 15000.0]), np.array([1e-4, 1e-4])
+    for name, z, levels in (("fe", 1, 1), ("c", 1, 1), ("c", 0, 3), ("mg", 0, 1)):
+        m = getattr(model, name)
+        _, _, R_ik, R_ki = m.rates_XZ(T, N_e)
+        q, rr, dr = m.q_ci_XZ(T), m.alpha_rr_XZ(T), m.alpha_dr_XZ(T)
+        for x in range(2):
+            np.testing.assert_allclose(R_ik[x][z][:levels] / N_e[x], q[x, z], rtol=1e-12)
+            if levels == 1 and name != "mg":
+                excited = R_ki[x][z][1:].sum() / N_e[x]
+                assert rr[x, z] > 0 and dr[x, z] > 0
+                assert R_ki[x][z][0] / N_e[x] == pytest.approx(max(rr[x, z] - excited, 0) + dr[x, z], rel=1e-9)
 
 
 def test_hydrogen_spontaneous_emission():
