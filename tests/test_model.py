@@ -179,13 +179,15 @@ def milne_reference(s, T, chi, g_k, g_next):
     s = ascending(s)
     kT = K_B * T
     lam = sc.h / np.sqrt(2 * np.pi * sc.m_e * sc.k * T) * 100  # cm
+    f = s[1] * s[0] ** 2 * np.exp(-(H * s[0] - chi) / kT)
+    scale = np.max(f * s[0]) * 1e-14  # absolute tolerance: far below the whole integral
     total = 0.0
     for i in range(s.shape[1] - 1):
         a, b = s[0, i], s[0, i + 1]
         if b > a:
             total += scipy.integrate.quad(
                 lambda nu: loglog(s[0], s[1], np.atleast_1d(nu), i)[0] * nu ** 2 * np.exp(-(H * nu - chi) / kT),
-                a, b, epsrel=1e-10, epsabs=0, limit=200)[0]
+                a, b, epsrel=1e-10, epsabs=scale * (b - a) / b, limit=200)[0]
     return g_k / g_next * lam ** 3 / 2 * 8 * np.pi / C_CM ** 2 * total
 
 
