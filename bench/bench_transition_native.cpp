@@ -156,7 +156,7 @@ int checks() {
          [&] { std::vector<BivariateList> c; sink = tr::photoionization::detail::check_ZK(s_ZK, c).size(); });
   const Vector x10 = Vector::Zero(10), tau10 = Vector::LinSpaced(10, 0, 1);
   report("photoionization.R_XZK (C I-III, 10 points)", [&] { sink = tr::photoionization::R_XZK(x10, s_ZK, F, tau10)[0][0][0]; },
-         [&] { std::vector<BivariateList> c; sink = tr::photoionization::detail::check_XZK(x10, s_ZK, tau10, c).size(); });
+         [&] { std::vector<BivariateList> c; sink = tr::photoionization::detail::check_XZK(x10, s_ZK, F, tau10, c).size(); });
 
   const Vector T100 = Vector::LinSpaced(100, 3e3, 3e4), Ne100 = Vector::Constant(100, 1e9);
   report("collisional_excitation.R_KK (C I)", [&] { sink = tr::collisional_excitation::R_KK(8e3, 1e9, g_ZK[0], E_ZK[0], f_ZKK[0])(0, 1); },
