@@ -138,8 +138,12 @@ inline Integral integral(const Bivariate& sigma_vs_nu, const Irradiance& F, Scra
   return integral(sigma_vs_nu, s.lx.data(), s.ly.data(), s.order, F, s);
 }
 
-// Rate of one term from its integral; `attenuation` is exp(-tau).
-inline double rate(const Integral& I, double attenuation) { return I.any ? attenuation * I.value : 0.0; }
+// Rate of one term from its integral; `attenuation` is exp(-tau). An
+// attenuation that underflows leaves no rate, also where the integral of a
+// vast cross section has overflowed (not 0 times inf).
+inline double rate(const Integral& I, double attenuation) {
+  return I.any && attenuation > 0.0 ? attenuation * I.value : 0.0;
+}
 
 inline double rate(const Bivariate& sigma_vs_nu, const Irradiance& F, double tau) {
   Scratch s;
