@@ -63,6 +63,63 @@ def test_exit_while_daemon_threads_are_inside_calls(kind):
         assert "terminate" not in out.stderr
 
 
+# The same while the threads convert containers that run Python code as they
+# are read: a list whose __iter__ is a generator, at every level of nesting,
+# and on the path of a TypeError, which reads the container again.
+CONTAINER_CALLS = {
+    "boltzmann n_XZK": """
+        g, E = Ions([np.ones(3)] * 20000), Ions([np.arange(3.0)] * 20000)
+        call = lambda: plovis.population.boltzmann_distribution.n_XZK(np.array([1e4]), g, E)
+    """,
+    "photoionization R_K": """
+        sigma = Ions([np.array([[1e17, 2e17, 6e17], [1e-18, 5e-19, 2e-19]])] * 20000)
+        F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()[:, :50].copy()
+        call = lambda: plovis.transition.photoionization.R_K(sigma, F, 0.0)
+    """,
+    "photoionization R_XZK": """
+        sigma = Ions([Ions([np.array([[1e17, 2e17, 6e17], [1e-18, 5e-19, 2e-19]])] * 10000)] * 2)
+        F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()[:, :50].copy()
+        call = lambda: plovis.transition.photoionization.R_XZK(np.zeros(1), sigma, F, np.zeros(1))
+    """,
+    "TypeError": """
+        g, E = Ions([np.ones(3)] * 20000 + [None]), Ions([np.arange(3.0)] * 20001)
+        def call():
+            try:
+                plovis.population.boltzmann_distribution.n_XZK(np.array([1e4]), g, E)
+            except TypeError:
+                pass
+    """,
+}
+
+
+@pytest.mark.parametrize("kind", CONTAINER_CALLS)
+def test_exit_while_daemon_threads_convert_python_containers(kind):
+    script = textwrap.dedent(
+        """
+        import threading, time
+        import numpy as np
+        import plovis
+
+        class Ions(list):
+            def __iter__(self):
+                for k in range(len(self)):
+                    yield list.__getitem__(self, k)
+        """
+    ) + textwrap.dedent(CONTAINER_CALLS[kind]) + textwrap.dedent(
+        """
+        for _ in range(4):
+            threading.Thread(target=lambda: [call() for _ in iter(int, 1)], daemon=True).start()
+        time.sleep(0.3)
+        """
+    )
+    # Ten processes at once: each ends while its threads are inside conversions.
+    runs = [subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True) for _ in range(10)]
+    for p in runs:
+        out, err = p.communicate(timeout=300)
+        assert (p.returncode, err) == (0, ""), err[-2000:]
+
+
 def test_the_finalising_thread_still_computes():
     # A finaliser that runs while the interpreter finalises (sys.is_finalizing()),
     # on the main thread with daemon threads inside calls, calls plovis: it gets
@@ -254,7 +311,15 @@ BAD_CALLS = {
     "None for one point of the step": (
         lambda: be.n_t_plus_Delta_t_XZK(np.zeros(2), [[np.ones(2)]] * 2, [[np.eye(2)], None], [[np.eye(2)]] * 2,
                                          [[np.zeros(0)]] * 2, [[np.zeros(0)]] * 2, 1.0),
-        "population.balance_equation.n_t_plus_Delta_t_XZK", "R_ij_XZKK", ["point 1"],
+        "population.balance_equation.n_t_plus_Delta_t_XZK", "R_ij_XZKK",
+        ["argument 'R_ij_XZKK' entry [1] (NoneType) does not convert to a sequence"],
+    ),
+    # The step converts each point itself, and words the entry as every call does.
+    "None within one point of the step": (
+        lambda: be.n_t_plus_Delta_t_XZK(np.zeros(2), [[np.ones(2)]] * 2, [[np.eye(2)], [None]], [[np.eye(2)]] * 2,
+                                         [[np.zeros(0)]] * 2, [[np.zeros(0)]] * 2, 1.0),
+        "population.balance_equation.n_t_plus_Delta_t_XZK", "R_ij_XZKK",
+        ["argument 'R_ij_XZKK' entry [1][0] (NoneType) does not convert to a two-dimensional array of float64"],
     ),
 }
 
