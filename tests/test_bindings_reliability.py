@@ -63,10 +63,11 @@ def test_exit_while_daemon_threads_are_inside_calls(kind):
         assert "terminate" not in out.stderr
 
 
-# The same while the threads convert containers that run Python code as they
+# The same while the threads convert arguments that run Python code as they
 # are read: a list whose __iter__ is a generator, at every level of nesting,
-# and on the path of a TypeError, which reads the container again.
-CONTAINER_CALLS = {
+# on the path of a TypeError, which reads the container again, and a float
+# defined in Python read after the step's lists.
+PYTHON_CODE_CALLS = {
     "boltzmann n_XZK": """
         g, E = Ions([np.ones(3)] * 20000), Ions([np.arange(3.0)] * 20000)
         call = lambda: plovis.population.boltzmann_distribution.n_XZK(np.array([1e4]), g, E)
@@ -89,11 +90,18 @@ CONTAINER_CALLS = {
             except TypeError:
                 pass
     """,
+    "per-point step, float defined in Python": """
+        class Step:
+            def __float__(self):
+                return float(sum(range(2000)) > 0)
+        n, R, r = [[np.ones(2)]] * 2, [[np.eye(2)]] * 2, [[np.zeros(0)]] * 2
+        call = lambda: plovis.population.balance_equation.n_t_plus_Delta_t_XZK(np.zeros(2), n, R, R, r, r, Step())
+    """,
 }
 
 
-@pytest.mark.parametrize("kind", CONTAINER_CALLS)
-def test_exit_while_daemon_threads_convert_python_containers(kind):
+@pytest.mark.parametrize("kind", PYTHON_CODE_CALLS)
+def test_exit_while_daemon_threads_run_python_code_in_conversions(kind):
     script = textwrap.dedent(
         """
         import threading, time
@@ -105,7 +113,7 @@ def test_exit_while_daemon_threads_convert_python_containers(kind):
                 for k in range(len(self)):
                     yield list.__getitem__(self, k)
         """
-    ) + textwrap.dedent(CONTAINER_CALLS[kind]) + textwrap.dedent(
+    ) + textwrap.dedent(PYTHON_CODE_CALLS[kind]) + textwrap.dedent(
         """
         for _ in range(4):
             threading.Thread(target=lambda: [call() for _ in iter(int, 1)], daemon=True).start()
@@ -359,3 +367,53 @@ def test_calls_that_fit_convert_as_before():
     u = np.linspace(-3, 3, 7)
     assert np.array_equal(H(u, 0.5), H(u, 0.5, 1000))
     assert np.array_equal(H(a=0.5, u_X=u), H(u, 0.5, Y=1000))
+
+
+class Ions(list):
+    def __iter__(self):
+        for k in range(len(self)):
+            yield list.__getitem__(self, k)
+
+
+class Indexed:
+    # A sequence defined in Python: read through __len__ and __getitem__.
+    def __init__(self, items):
+        self.items = items
+
+    def __len__(self):
+        return len(self.items)
+
+    def __getitem__(self, k):
+        return self.items[k]
+
+
+SIGMA = [np.array([[1e17, 2e17, 6e17], [1e-18, 5e-19, 2e-19]]), np.array([[1.5e17, 3e17], [2e-18, 1e-18]])]
+CONTAINERS = {
+    "list subclass with a generator for __iter__": lambda: Ions([Ions(SIGMA), Ions(SIGMA)]),
+    "tuple subclass": lambda: type("Tuple", (tuple,), {})([tuple(SIGMA), SIGMA]),
+    "generator of generators": lambda: ((a for a in SIGMA) for _ in range(2)),
+    "map": lambda: map(list, [SIGMA, SIGMA]),
+    "sequence defined in Python": lambda: Indexed([Indexed(SIGMA), SIGMA]),
+    "nested lists for an array": lambda: [[SIGMA[0].tolist(), SIGMA[1]], SIGMA],
+}
+
+
+@pytest.mark.parametrize("container", CONTAINERS)
+def test_containers_convert_as_lists_do(container):
+    # Every level of a list of lists of tables, given as any container pybind11
+    # takes for a list, converts to the same values.
+    F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()[:, :50].copy()
+    expected = pi.R_XZK(np.zeros(1), [SIGMA, SIGMA], F, np.zeros(1))
+    result = pi.R_XZK(np.zeros(1), CONTAINERS[container](), F, np.zeros(1))
+    assert [a.tobytes() for a in result[0]] == [a.tobytes() for a in expected[0]]
+    assert expected[0][0].any()  # the spectrum reaches the tables: the values are compared
+
+
+def test_an_error_raised_while_a_container_is_read_propagates():
+    class Failing(list):
+        def __iter__(self):
+            raise KeyError("from __iter__")
+
+    F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()[:, :50].copy()
+    with pytest.raises(KeyError, match="from __iter__"):
+        pi.R_XZK(np.zeros(1), [Failing(SIGMA), SIGMA], F, np.zeros(1))
