@@ -162,7 +162,8 @@ void raise_on_fault(const std::string& function, const char* const* names, const
   const char* name = nullptr;
   const std::string* message = nullptr;
   std::size_t k = 0;
-  const auto note = [&](const std::string& fault) {
+  // A function without parameters folds over nothing: note is then unused.
+  [[maybe_unused]] const auto note = [&](const std::string& fault) {
     if (!message && !fault.empty()) {
       name = names[k];
       message = &fault;
