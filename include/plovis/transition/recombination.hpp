@@ -169,27 +169,12 @@ inline void R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& 
 }
 }  // namespace radiative_recombination
 
+// Three-body recombination is the same computation on the collisional
+// ionisation rates: the functions of radiative_recombination under its names.
 namespace three_body_recombination {
-inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
-                       const VectorList& E_ZK) {
-  lte::temperature("T", T);
-  return detail::recombination_ZK(R_ZK, T, I_Z, g_ZK, E_ZK);
-}
-inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
-                            const VectorList& E_ZK) {
-  return detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
-}
-inline void check_R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
-                        const VectorList& E_ZK) {
-  detail::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
-}
-// Output-pointer form: out[x Z + z] holds R_XZK[x][z].size() doubles, for
-// every ion z but the last (Z the length of I_Z), whose entry is not written.
-inline void R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
-                  const VectorList& E_ZK, double* const* out) {
-  detail::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
-  detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK, out);
-}
+using radiative_recombination::check_R_XZK;
+using radiative_recombination::R_XZK;
+using radiative_recombination::R_ZK;
 }  // namespace three_body_recombination
 
 }  // namespace plovis::transition
