@@ -83,12 +83,6 @@ void output_form(const char* name, const std::vector<List>& returned, const Into
   expect(thrown && all_nan, std::string(name) + ": refused arguments throw before anything is written");
 }
 
-// Every column of a table in ascending order of its first row.
-Bivariate ascending(const Bivariate& t) {
-  if (t.cols() > 1 && t(0, 0) > t(0, t.cols() - 1)) return t.rowwise().reverse();
-  return t;
-}
-
 // A spectrum from 50 to 5000 nm.
 Bivariate spectrum() {
   const Index n = 200;
@@ -143,7 +137,7 @@ int main() {
   // Collisional excitation and de-excitation.
   namespace ce = tr::collisional_excitation;
   namespace cd = tr::collisional_deexcitation;
-  const std::vector<BivariateListList> f_vs_T_ZKK{h_i::f_vs_T_KK(), BivariateListList{}};
+  const std::vector<BivariateListList> f_vs_T_ZKK{h_i::f_vs_T_KK(), h_ii::f_vs_T_KK()};
   const MatrixListList ex = ce::R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
   per_point("collisional_excitation.R_XZKK", ex,
             [&](Index x) { return ce::R_ZKK(T_X[x], N_e_X[x], g_ZK, E_ZK, f_vs_T_ZKK); });
@@ -207,8 +201,7 @@ int main() {
   const VectorList g_mg{mg_ii::g_K(), mg_iii::g_K()}, E_mg{mg_ii::E_K(), mg_iii::E_K()};
   Vector I_mg(2);
   I_mg << mg_ii::I(), mg_iii::I();
-  std::vector<BivariateList> sigma_vs_nu_ZK{mg_ii::sigma_vs_nu_K(), BivariateList{}};
-  for (Bivariate& t : sigma_vs_nu_ZK[0]) t = ascending(t);
+  const std::vector<BivariateList> sigma_vs_nu_ZK{mg_ii::sigma_vs_nu_K(), mg_iii::sigma_vs_nu_K()};
   const VectorListList phi = pi::R_XZK(x_X, sigma_vs_nu_ZK, F, tau_X);
   per_point("photoionization.R_XZK", phi, [&](Index x) { return pi::R_ZK(sigma_vs_nu_ZK, F, tau_X[x]); });
   output_form("photoionization.R_XZK", phi,
