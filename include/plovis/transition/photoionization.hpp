@@ -360,30 +360,27 @@ inline void rates_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma
 
 }  // namespace detail
 
-inline void check_R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
-                        const Bivariate& /*F_lambda_vs_lambda*/, const Vector& tau_X) {
-  std::vector<BivariateList> copy;
-  detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X, copy);
-}
-
-// Output-pointer form: out[x Z + z] holds one double per table of
-// sigma_vs_nu_ZK[z], for every ion z but the last, whose entry is not written.
-inline void R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
-                  const Bivariate& F_lambda_vs_lambda, const Vector& tau_X, double* const* out) {
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z for one rate per table of sigma_vs_nu_ZK[z] at point x, for
+// every ion z but the last, whose entry has no elements.
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
+           const Vector& tau_X, Allocate&& allocate) {
   std::vector<BivariateList> copy;
   const std::vector<BivariateList>& sigma = detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X, copy);
-  detail::rates_XZK(x_X, sigma, F_lambda_vs_lambda, tau_X, out);
+  const std::size_t Z = sigma.size();
+  const storage::Buffers out = storage::obtain(storage::vectors(x_X.size(), Z, [&](Index, std::size_t z) {
+                                                 return z + 1 < Z ? detail::size_of(sigma[z].size()) : Index{0};
+                                               }),
+                                               allocate);
+  detail::rates_XZK(x_X, sigma, F_lambda_vs_lambda, tau_X, out.data());
 }
 
 inline VectorListList R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
                             const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
-  std::vector<BivariateList> copy;
-  const std::vector<BivariateList>& sigma = detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X, copy);
-  const std::size_t Z = sigma.size();
-  VectorListList R = storage::vectors(x_X.size(), Z, [&](Index, std::size_t z) {
-    return z + 1 < Z ? detail::size_of(sigma[z].size()) : Index{0};
-  });
-  detail::rates_XZK(x_X, sigma, F_lambda_vs_lambda, tau_X, storage::buffers(R).data());
+  VectorListList R;
+  R_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X, storage::into(R));
   return R;
 }
 
