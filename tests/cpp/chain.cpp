@@ -1,7 +1,7 @@
 // The built-in data of every element, H, C, N, O, Mg and Fe, handed as the data
 // functions return them to each per-ion function and to the step: the lists
-// are brace-initialised from the data functions of the ions, with nothing
-// converted in between. Run by tests/test_chain_cpp.py; prints one line per
+// are brace-initialised from the data functions of the ions (and H I's model
+// cross sections), with nothing converted in between. Run by tests/test_chain_cpp.py; prints one line per
 // element and check and exits 1 on any failure.
 #include <cmath>
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include <plovis/element/n_ii.hpp>
 #include <plovis/element/o_i.hpp>
 #include <plovis/element/o_ii.hpp>
+#include <plovis/model/fits/h.hpp>
 #include <plovis/physics.hpp>
 #include <plovis/spectrum/sun_harnel.hpp>
 
@@ -209,14 +210,15 @@ int main() {
       {el::h_i::f_vs_T_KK(), el::h_ii::f_vs_T_KK()});
   expect(R.size() == 2 && R[0].rows() == 19 && R[1].rows() == 1, "the hydrogen data go straight into R_ZKK");
 
-  // Hydrogen: no cross sections are built in, so every term holds a 2 x 0 table.
+  // Hydrogen: H I's hydrogenic cross sections are those of the model fits; H
+  // II, the last ion, is not ionised.
   run({"H",
        {el::h_i::g_K(), el::h_ii::g_K()},
        {el::h_i::E_K(), el::h_ii::E_K()},
        {el::h_i::I(), el::h_ii::I()},
        {el::h_i::f_vs_T_KK(), el::h_ii::f_vs_T_KK()},
        {el::h_i::oscillator_strengths_doppler::f_KK(), el::h_ii::f_KK()},
-       {BivariateList(19, Bivariate(2, 0)), BivariateList(1, Bivariate(2, 0))},
+       {model::fits::h::sigma_vs_nu_K(), BivariateList{}},
        {el::h_i::Lambda_vs_T(), el::h_ii::Lambda_vs_T()}});
   run({"C",
        {el::c_i::g_K(), el::c_ii::g_K(), el::c_iii::g_K()},
