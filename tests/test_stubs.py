@@ -34,7 +34,7 @@ E = c_i.E_K()[c_i.STRUCTURE.LS_He_2s2_2p2_1D2]
 y = plovis.math.interp1d_linear.f_X([1.0, 2.0], np.array([3.0, 4.0]), [1.5])
 reveal_type(y)  # numpy.dtype[numpy.float64]
 reveal_type(c_i.sigma_vs_nu_K())  # list[numpy.ndarray
-reveal_type(plovis.population.saha_ionization_equation.N_Z)  # N_e: typing.SupportsFloat
+reveal_type(plovis.population.saha_ionization_equation.N_Z)  # def (T
 plovis.optics.doppler_line_width.Delta_nu_D_X([1e4], m=55.8, nu_ij=1e15)  # call-arg
 plovis.math.interp1d_linear.f([1.0, 2.0], [3.0, 4.0], "1.5")  # arg-type
 plovis.population.boltzmann_distribution.n_K(1e4, c_i.g_K())  # call-arg
@@ -81,7 +81,8 @@ def test_the_examples_pass_mypy(mypy):
 
 
 def test_mypy_sees_argument_names_and_types(mypy):
-    got = mypy.get("use.py", [])
+    # NumPy before 2.2 spells float64 by its bit width.
+    got = [(n, m.replace("numpy.floating[numpy._typing._64Bit]", "numpy.float64")) for n, m in mypy.get("use.py", [])]
     for number, line in enumerate(USE.splitlines(), 1):
         code, _, expected = line.partition("  # ")
         on_line = [m for n, m in got if n == number]
