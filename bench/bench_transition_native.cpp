@@ -156,7 +156,7 @@ int checks() {
          [&] { std::vector<BivariateList> c; sink = tr::photoionization::detail::check_ZK(s_ZK, c).size(); });
   const Vector x10 = Vector::Zero(10), tau10 = Vector::LinSpaced(10, 0, 1);
   report("photoionization.R_XZK (C I-III, 10 points)", [&] { sink = tr::photoionization::R_XZK(x10, s_ZK, F, tau10)[0][0][0]; },
-         [&] { std::vector<BivariateList> c; sink = tr::photoionization::detail::check_XZK(x10, s_ZK, tau10, c).size(); });
+         [&] { std::vector<BivariateList> c; sink = tr::photoionization::detail::check_XZK(x10, s_ZK, F, tau10, c).size(); });
 
   const Vector T100 = Vector::LinSpaced(100, 3e3, 3e4), Ne100 = Vector::Constant(100, 1e9);
   report("collisional_excitation.R_KK (C I)", [&] { sink = tr::collisional_excitation::R_KK(8e3, 1e9, g_ZK[0], E_ZK[0], f_ZKK[0])(0, 1); },
@@ -185,9 +185,9 @@ int checks() {
          });
   const MatrixList A = tr::spontaneous_emission::R_ZKK(fosc_ZKK, g_ZK, E_ZK);
   report("photoexcitation_lorentz.R_ZKK (C I-III)", [&] { sink = tr::photoexcitation_lorentz::R_ZKK(g_ZK, E_ZK, A, F, 0.1)[0](0, 1); },
-         [&] { tr::photoexcitation_lorentz::detail::check_ZKK(g_ZK, E_ZK, A); });
+         [&] { tr::detail::check_tau("tau", 0.1); tr::detail::check_spectrum(F); tr::photoexcitation_lorentz::detail::check_ZKK(g_ZK, E_ZK, A); });
   report("photoexcitation_lorentz.R_XZKK (C I-III, 10 pts)", [&] { sink = tr::photoexcitation_lorentz::R_XZKK(x10, g_ZK, E_ZK, A, F, tau10)[0][0](0, 1); },
-         [&] { tr::detail::at_least({"tau_X"}, tau10.size(), {"x_X"}, 10); tr::photoexcitation_lorentz::detail::check_ZKK(g_ZK, E_ZK, A); });
+         [&] { tr::photoexcitation_lorentz::detail::check_XZKK(x10, tau10, g_ZK, E_ZK, A, F); });
 
   // collisional ionisation: a cross section and a velocity distribution per term of C I
   Bivariate sv(2, 200), fv(2, 500);
@@ -196,7 +196,7 @@ int checks() {
   const std::vector<BivariateList> sv_ZK{BivariateList(158, sv), BivariateList(77, sv), BivariateList(1, sv)};
   const VectorList v_ZK{Vector::Constant(158, 300.0), Vector::Constant(77, 500.0), Vector::Constant(1, 900.0)};
   report("collisional_ionization.R_ZK (158 + 77 terms)", [&] { sink = tr::collisional_ionization::R_ZK(sv_ZK, fv, v_ZK, 1e9)[0][0]; },
-         [&] { tr::collisional_ionization::detail::check_ZK(sv_ZK, v_ZK); });
+         [&] { tr::collisional_ionization::detail::check_distribution(fv); tr::collisional_ionization::detail::check_ZK(sv_ZK, v_ZK); });
 
   const VectorList Rpi = tr::photoionization::R_ZK(s_ZK, F, 0.0);
   const VectorListList Rpi_X(100, Rpi);
