@@ -97,13 +97,22 @@ int bracket(const char* path) {
       for (auto& t : row) t = r.table();
   }
 
-  // photoionisation of one ion, every table looked up by the full scan
+  // photoionisation of one ion, every table looked up by the full scan: the
+  // log tables made beforehand, their search switched off
   auto pi_scan = [&] {
-    pi::detail::Tables ls = pi::detail::tables(sigma_K);
+    std::vector<math::detail::Log10Table> ls;
+    ls.reserve(sigma_K.size());
+    for (const Bivariate& t : sigma_K) ls.push_back(pi::detail::table(t));
     for (auto& t : ls) t.order.runs = 0;
     pi::detail::Irradiance Fi = pi::detail::irradiance(F);
     Fi.table.order.runs = 0;
-    return pi::detail::rates(sigma_K, ls, Fi, tau);
+    pi::detail::Scratch s;
+    const double attenuation = std::exp(-tau);
+    Vector R(static_cast<Index>(sigma_K.size()));
+    for (std::size_t k = 0; k < sigma_K.size(); ++k)
+      R[static_cast<Index>(k)] = pi::detail::rate(
+          pi::detail::integral(sigma_K[k], ls[k].lx.data(), ls[k].ly.data(), ls[k].order, Fi, s), attenuation);
+    return R;
   };
   if (!same_bits(pi_scan(), pi::R_K(sigma_K, F, tau))) throw std::runtime_error("photoionization: scan differs");
   const double pi_search_t = best([&] { sink = pi::R_K(sigma_K, F, tau)[0]; }, 0.5);
@@ -134,11 +143,11 @@ int checks() {
   std::printf("%-52s %15s %13s %11s\n", "function (data)", "whole call", "checks", "share");
   const Bivariate F = spectrum::sun_harnel::F_lambda_vs_lambda();
   const BivariateList s_ci = element::c_i::sigma_vs_nu_K(), s_cii = element::c_ii::sigma_vs_nu_K(),
-                      s_ciii = BivariateList(1, Bivariate(2, 0));
+                      s_ciii = element::c_iii::sigma_vs_nu_K();
   const std::vector<BivariateList> s_ZK{s_ci, s_cii, s_ciii};
   const VectorList g_ZK{element::c_i::g_K(), element::c_ii::g_K(), element::c_iii::g_K()};
   const VectorList E_ZK{element::c_i::E_K(), element::c_ii::E_K(), element::c_iii::E_K()};
-  const std::vector<BivariateListList> f_ZKK{element::c_i::f_vs_T_KK(), element::c_ii::f_vs_T_KK(), BivariateListList(1, BivariateList(1, Bivariate(2, 0)))};
+  const std::vector<BivariateListList> f_ZKK{element::c_i::f_vs_T_KK(), element::c_ii::f_vs_T_KK(), element::c_iii::f_vs_T_KK()};
   const MatrixList fosc_ZKK{element::c_i::f_KK(), element::c_ii::f_KK(), element::c_iii::f_KK()};
   Vector I_Z(3);
   I_Z << element::c_i::I(), element::c_ii::I(), element::c_iii::I();

@@ -1,7 +1,9 @@
 // Registration of `model` and its element submodules.
 //
 // Each element submodule is filled by its own bind_model_<element>: first the
-// published fits (register_fits), then whatever else the element offers.
+// published fits (register_fits), then the element's populations
+// (bind_model_<element>_populations, python/model/bind_<element>.cpp), and
+// whatever else the element offers.
 #include <cmath>
 #include <string>
 #include <utility>
@@ -97,8 +99,10 @@ void register_fits(py::module_& m, std::vector<fits::Ion> ions, const std::strin
 }  // namespace
 
 void bind_model_h(py::module_& m) {
-  m.doc() = "Hydrogen (H I-II): published ionisation and recombination fits.\n";
+  m.doc() = "Hydrogen (H I-II): non-LTE populations from built-in data, and the published ionisation and\n"
+            "recombination fits.\n";
   register_fits(m, fits::h::ions(), "H I-II");
+  bind_model_h_populations(m);
   def(m, "sigma_vs_nu_K", &fits::h::sigma_vs_nu_K,
       R"(H I hydrogenic photoionization cross sections of the 19 terms (the n shells):
 the exact ground-state cross section (Menzel & Pekeris 1935) for n = 1, up to
@@ -112,33 +116,43 @@ Axis 2: Bivariate pair index (column).)");
 }
 
 void bind_model_c(py::module_& m) {
-  m.doc() = "Carbon (C I-III): published ionisation and recombination fits.\n";
+  m.doc() = "Carbon (C I-III): non-LTE populations from built-in data, and the published ionisation and\n"
+            "recombination fits.\n";
   register_fits(m, fits::c::ions(), "C I-III");
+  bind_model_c_populations(m);
 }
 
 void bind_model_n(py::module_& m) {
-  m.doc() = "Nitrogen (N I-II): published ionisation and recombination fits.\n";
+  m.doc() = "Nitrogen (N I-II): non-LTE populations from built-in data, and the published ionisation and\n"
+            "recombination fits.\n";
   register_fits(m, fits::n::ions(), "N I-II");
+  bind_model_n_populations(m);
 }
 
 void bind_model_o(py::module_& m) {
-  m.doc() = "Oxygen (O I-II): published ionisation and recombination fits.\n";
+  m.doc() = "Oxygen (O I-II): non-LTE populations from built-in data, and the published ionisation and\n"
+            "recombination fits.\n";
   register_fits(m, fits::o::ions(), "O I-II");
+  bind_model_o_populations(m);
 }
 
 void bind_model_mg(py::module_& m) {
-  m.doc() = "Magnesium (Mg I-III): published ionisation and recombination fits.\n";
+  m.doc() = "Magnesium (Mg I-III): non-LTE populations from built-in data, and the published ionisation and\n"
+            "recombination fits.\n";
   register_fits(m, fits::mg::ions(), "Mg I-III");
+  bind_model_mg_populations(m);
 }
 
 void bind_model_fe(py::module_& m) {
-  m.doc() = "Iron (Fe I-III): published ionisation and recombination fits.\n";
+  m.doc() = "Iron (Fe I-III): non-LTE populations from built-in data, and the published ionisation and\n"
+            "recombination fits.\n";
   register_fits(m, fits::fe::ions(), "Fe I-III");
+  bind_model_fe_populations(m);
 }
 
 void bind_model(py::module_& m) {
   py::module_ model = m.def_submodule("model");
-  model.doc() = "An element's ionisation and recombination in a star's light: one submodule per element.\n";
+  model.doc() = "An element's non-LTE populations in a star's light, in one call: one submodule per element.\n";
 #define PLOVIS_MODEL_NODE(e)                     \
   {                                              \
     py::module_ sub = model.def_submodule(#e);   \

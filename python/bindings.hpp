@@ -47,7 +47,9 @@ using release_gil = py::call_guard<convert::GilRelease>;
 PLOVIS_IONS(PLOVIS_BIND)
 // `model` and its element submodules (python/bind_model.cpp).
 void bind_model(py::module_& m);
-#define PLOVIS_DECLARE_model(e) void bind_model_##e(py::module_& m);
+// Each element's published fits (python/bind_model.cpp), then its populations
+// (python/model/bind_<element>.cpp).
+#define PLOVIS_DECLARE_model(e) void bind_model_##e(py::module_& m); void bind_model_##e##_populations(py::module_& m);
 PLOVIS_MODEL_ELEMENTS(PLOVIS_DECLARE_model)
 // Kernel variant for the running CPU (python/bind_kernels.cpp).
 void bind_kernels(py::module_& m);

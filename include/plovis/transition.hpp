@@ -24,15 +24,13 @@
 // from them; the values are those of the single-pair and single-term forms, bit
 // for bit.
 //
-// Each per-point form has an output-pointer form as well, for callers that
-// provide the results' storage: the same arguments and one more, `out`, a table
-// of buffers in which out[x Z + z] receives the result of ion z at point x
-// (Z the number of ions), laid out as the returning form's entry [x][z]
-// (matrices column-major); plovis::storage makes such storage and its table.
-// It checks its arguments as the returning form does, before writing anything;
-// check_<name> makes the same checks alone, for callers that size their
-// storage only from checked arguments. The returning form fills its results
-// through the same loop.
+// Each per-point form has a form into storage from the caller as well: the
+// same arguments and one more, a storage callback (plovis/storage.hpp), which
+// it calls once, after its checks and before it writes, with the shape of the
+// result, and which returns the buffers of the X Z entries: entry x Z + z
+// receives the result of ion z at point x (Z the number of ions), laid out as
+// the returning form's entry [x][z] (matrices column-major). The returning
+// form is this form into its own lists (storage::into).
 #pragma once
 
 #include "transition/common.hpp"

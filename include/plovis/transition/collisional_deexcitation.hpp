@@ -126,23 +126,21 @@ inline void rates_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const Ve
 
 }  // namespace detail
 
-inline void check_R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK,
-                         const VectorList& E_ZK) {
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z for the K_z x K_z rates of ion z at point x (column-major).
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK, const VectorList& E_ZK,
+            Allocate&& allocate) {
   detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
-}
-
-// Output-pointer form: out[x Z + z] holds K_z x K_z doubles.
-inline void R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK, const VectorList& E_ZK,
-                   double* const* out) {
-  detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
-  detail::rates_XZKK(T_X, R_XZKK, g_ZK, E_ZK, out);
+  const storage::Buffers out = storage::obtain(storage::square_matrices(T_X.size(), g_ZK), allocate);
+  detail::rates_XZKK(T_X, R_XZKK, g_ZK, E_ZK, out.data());
 }
 
 inline MatrixListList R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK,
                              const VectorList& E_ZK) {
-  detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
-  MatrixListList R = storage::square_matrices(T_X.size(), g_ZK);
-  detail::rates_XZKK(T_X, R_XZKK, g_ZK, E_ZK, storage::buffers(R).data());
+  MatrixListList R;
+  collisional_deexcitation::R_XZKK(T_X, R_XZKK, g_ZK, E_ZK, storage::into(R));
   return R;
 }
 

@@ -199,23 +199,21 @@ inline void rates_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList&
 
 }  // namespace detail
 
-inline void check_R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
-                         const std::vector<BivariateListList>& f_vs_T_ZKK) {
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z for the K_z x K_z rates of ion z at point x (column-major).
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
+            const std::vector<BivariateListList>& f_vs_T_ZKK, Allocate&& allocate) {
   detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
-}
-
-// Output-pointer form: out[x Z + z] holds K_z x K_z doubles.
-inline void R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
-                   const std::vector<BivariateListList>& f_vs_T_ZKK, double* const* out) {
-  detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
-  detail::rates_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, out);
+  const storage::Buffers out = storage::obtain(storage::square_matrices(T_X.size(), g_ZK), allocate);
+  detail::rates_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, out.data());
 }
 
 inline MatrixListList R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
                              const std::vector<BivariateListList>& f_vs_T_ZKK) {
-  detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
-  MatrixListList R = storage::square_matrices(T_X.size(), g_ZK);
-  detail::rates_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, storage::buffers(R).data());
+  MatrixListList R;
+  R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, storage::into(R));
   return R;
 }
 

@@ -187,27 +187,26 @@ inline void rates_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Biv
 
 }  // namespace detail
 
-inline void check_R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v,
-                        const VectorList& v_ZK, const Vector& N_e_X) {
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z for one rate per table of sigma_vs_v_ZK[z] at point x, for
+// every ion z but the last, whose entry has no elements.
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
+           const Vector& N_e_X, Allocate&& allocate) {
   detail::check_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X);
-}
-
-// Output-pointer form: out[x Z + z] holds one double per table of
-// sigma_vs_v_ZK[z], for every ion z but the last, whose entry is not written.
-inline void R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
-                  const Vector& N_e_X, double* const* out) {
-  detail::check_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X);
-  detail::rates_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, out);
+  const std::size_t Z = sigma_vs_v_ZK.size();
+  const storage::Buffers out = storage::obtain(storage::vectors(N_e_X.size(), Z, [&](Index, std::size_t z) {
+                                                 return z + 1 < Z ? detail::size_of(sigma_vs_v_ZK[z].size()) : Index{0};
+                                               }),
+                                               allocate);
+  detail::rates_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, out.data());
 }
 
 inline VectorListList R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v,
                             const VectorList& v_ZK, const Vector& N_e_X) {
-  detail::check_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X);
-  const std::size_t Z = sigma_vs_v_ZK.size();
-  VectorListList R = storage::vectors(N_e_X.size(), Z, [&](Index, std::size_t z) {
-    return z + 1 < Z ? detail::size_of(sigma_vs_v_ZK[z].size()) : Index{0};
-  });
-  detail::rates_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, storage::buffers(R).data());
+  VectorListList R;
+  R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, storage::into(R));
   return R;
 }
 

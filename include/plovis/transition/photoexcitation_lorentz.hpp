@@ -115,23 +115,21 @@ inline void rates_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorLi
 
 }  // namespace detail
 
-inline void check_R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
-                         const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z for the K_z x K_z rates of ion z at point x (column-major).
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
+            const Bivariate& F_lambda_vs_lambda, const Vector& tau_X, Allocate&& allocate) {
   detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda);
-}
-
-// Output-pointer form: out[x Z + z] holds K_z x K_z doubles.
-inline void R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
-                   const Bivariate& F_lambda_vs_lambda, const Vector& tau_X, double* const* out) {
-  detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda);
-  detail::rates_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, out);
+  const storage::Buffers out = storage::obtain(storage::square_matrices(x_X.size(), g_ZK), allocate);
+  detail::rates_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, out.data());
 }
 
 inline MatrixListList R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
                              const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
-  detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda);
-  MatrixListList R = storage::square_matrices(x_X.size(), g_ZK);
-  detail::rates_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, storage::buffers(R).data());
+  MatrixListList R;
+  R_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, storage::into(R));
   return R;
 }
 

@@ -127,10 +127,6 @@ inline Integral integral(const Bivariate& sigma_vs_nu, const double* lx, const d
   return {true, math::detail::trapezoid_dx(y, n, dnu)};
 }
 
-inline Integral integral(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F, Scratch& s) {
-  return integral(sigma_vs_nu, ls.lx.data(), ls.ly.data(), ls.order, F, s);
-}
-
 // The same with the term's log table made in the scratch buffers.
 inline Integral integral(const Bivariate& sigma_vs_nu, const Irradiance& F, Scratch& s) {
   if (sigma_vs_nu.cols() == 0 || F.n == 0) return {false, 0.0};
@@ -238,31 +234,13 @@ inline const std::vector<BivariateList>& check_XZK(const Vector& x_X, const std:
   return check_ZK(sigma_vs_nu_ZK, copy);
 }
 
-using Tables = std::vector<Log10Table>;
-
-inline Tables tables(const BivariateList& sigma_vs_nu_K) {
-  Tables t;
-  t.reserve(sigma_vs_nu_K.size());
-  for (const Bivariate& s : sigma_vs_nu_K) t.push_back(table(s));
-  return t;
-}
-
-// From tables made beforehand, or (without `ls`) each made as its term comes.
-inline Vector rates(const BivariateList& sigma_vs_nu_K, const Tables* ls, const Irradiance& F, double tau,
-                    Scratch& s) {
+// The rates of the terms of one ion, each term's log table made as it comes.
+inline Vector rates(const BivariateList& sigma_vs_nu_K, const Irradiance& F, double tau, Scratch& s) {
   const Index K = size_of(sigma_vs_nu_K.size());
   const double attenuation = std::exp(-tau);
   Vector R(K);
-  for (Index k = 0; k < K; ++k) {
-    const Bivariate& t = sigma_vs_nu_K[k];
-    R[k] = rate(ls ? integral(t, (*ls)[k], F, s) : integral(t, F, s), attenuation);
-  }
+  for (Index k = 0; k < K; ++k) R[k] = rate(integral(sigma_vs_nu_K[k], F, s), attenuation);
   return R;
-}
-
-inline Vector rates(const BivariateList& sigma_vs_nu_K, const Tables& ls, const Irradiance& F, double tau) {
-  Scratch s;
-  return rates(sigma_vs_nu_K, &ls, F, tau, s);
 }
 
 using Integrals = std::vector<std::vector<Integral>>;
@@ -286,22 +264,11 @@ inline void rates(const Integrals& I, double tau, double* const* R) {
     for (std::size_t k = 0; k < I[z].size(); ++k) R[z][k] = rate(I[z][k], attenuation);
 }
 
-inline VectorList rates(const Integrals& I, double tau) {
-  VectorList R(I.size());
-  std::vector<double*> out(I.size());
-  for (std::size_t z = 0; z + 1 < I.size(); ++z) {
-    R[z].resize(size_of(I[z].size()));
-    out[z] = R[z].data();
-  }
-  rates(I, tau, out.data());
-  return R;
-}
-
 // Every ion but the last, which is not ionised.
 inline VectorList rates(const std::vector<BivariateList>& sigma_vs_nu_ZK, const Irradiance& F, double tau) {
   VectorList R(sigma_vs_nu_ZK.size());
   Scratch s;
-  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) R[z] = rates(sigma_vs_nu_ZK[z], nullptr, F, tau, s);
+  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) R[z] = rates(sigma_vs_nu_ZK[z], F, tau, s);
   return R;
 }
 
@@ -321,7 +288,7 @@ inline Vector R_K(const BivariateList& sigma_vs_nu_K, const Bivariate& F_lambda_
   BivariateList copy;
   const BivariateList& sigma = detail::check_K(sigma_vs_nu_K, "sigma_vs_nu_K", -1, copy);
   detail::Scratch s;
-  return detail::rates(sigma, nullptr, detail::irradiance(F_lambda_vs_lambda), tau, s);
+  return detail::rates(sigma, detail::irradiance(F_lambda_vs_lambda), tau, s);
 }
 
 inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
@@ -345,30 +312,27 @@ inline void rates_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma
 
 }  // namespace detail
 
-inline void check_R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
-                        const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
-  std::vector<BivariateList> copy;
-  detail::check_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X, copy);
-}
-
-// Output-pointer form: out[x Z + z] holds one double per table of
-// sigma_vs_nu_ZK[z], for every ion z but the last, whose entry is not written.
-inline void R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
-                  const Bivariate& F_lambda_vs_lambda, const Vector& tau_X, double* const* out) {
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z for one rate per table of sigma_vs_nu_ZK[z] at point x, for
+// every ion z but the last, whose entry has no elements.
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
+           const Vector& tau_X, Allocate&& allocate) {
   std::vector<BivariateList> copy;
   const std::vector<BivariateList>& sigma = detail::check_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X, copy);
-  detail::rates_XZK(x_X, sigma, F_lambda_vs_lambda, tau_X, out);
+  const std::size_t Z = sigma.size();
+  const storage::Buffers out = storage::obtain(storage::vectors(x_X.size(), Z, [&](Index, std::size_t z) {
+                                                 return z + 1 < Z ? detail::size_of(sigma[z].size()) : Index{0};
+                                               }),
+                                               allocate);
+  detail::rates_XZK(x_X, sigma, F_lambda_vs_lambda, tau_X, out.data());
 }
 
 inline VectorListList R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
                             const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
-  std::vector<BivariateList> copy;
-  const std::vector<BivariateList>& sigma = detail::check_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X, copy);
-  const std::size_t Z = sigma.size();
-  VectorListList R = storage::vectors(x_X.size(), Z, [&](Index, std::size_t z) {
-    return z + 1 < Z ? detail::size_of(sigma[z].size()) : Index{0};
-  });
-  detail::rates_XZK(x_X, sigma, F_lambda_vs_lambda, tau_X, storage::buffers(R).data());
+  VectorListList R;
+  R_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X, storage::into(R));
   return R;
 }
 
