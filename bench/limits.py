@@ -284,13 +284,14 @@ def voigt():
     for a in (1e-3, 1e-2, 1e-1, 1.0):
         exact = scipy.special.wofz(uu[:-2] + 1j * a).real
         row = []
-        for ratio in (3.0, 1.0, 0.3, 0.1):
-            Y = int(np.ceil(100 / (ratio * a))) + 1
-            if Y > 200001:
-                row.append(f"{ratio:g}: -")
+        for label, ratio in (("3", 3.0), ("1", 1.0), ("1/3", 1 / 3), ("0.3", 0.3), ("0.1", 0.1)):
+            # The step 100 / (Y - 1) at most ratio * a (rounded first: 100 / (a / 3) is not exact).
+            Y = int(np.ceil(round(100 / (ratio * a), 6))) + 1
+            if Y > 400001:
+                row.append(f"{label}: -")
                 continue
             H = ma.voigt_function.H_X(uu, a, Y)[:-2]
-            row.append(f"{ratio:g}: {np.max(np.abs(H / exact - 1)):.1e}")
+            row.append(f"{label}: {np.max(np.abs(H / exact - 1)):.1e}")
         print(f"  a = {a:g}: " + ", ".join(row))
 
     section("voigt_function_tasitsiomi.H_X against scipy.special.wofz (u in -50..50, 20001 points)")

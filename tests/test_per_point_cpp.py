@@ -21,11 +21,7 @@ def test_per_point_forms_equal_the_per_ion_forms_bit_for_bit(tmp_path):
     eigen = eigen_include()
     assert compiler and eigen, "the test needs a C++ compiler and Eigen (cmeel-eigen, in the test extra)"
     exe = tmp_path / "per_point"
-    # GCC 12 at -O2 reports a possible use after free inside Eigen's resizing
-    # of a buffer of the step's scaled elimination (the sanitizer runs of the
-    # step show none): kept a warning, not an error, for this program.
     build = subprocess.run([compiler, "-std=c++17", "-O2", "-ffp-contract=off", "-Wall", "-Wextra", "-Werror", "-pedantic",
-                            "-Wno-error=use-after-free",
                     "-I", os.path.join(ROOT, "include"), "-I", eigen, os.path.join(ROOT, "tests", "cpp", "per_point.cpp"),
                     "-o", str(exe)], capture_output=True, text=True)
     assert build.returncode == 0, build.stderr

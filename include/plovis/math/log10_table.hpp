@@ -13,8 +13,14 @@ namespace plovis::math {
 
 namespace detail {
 
-// A table on log10 axes, transformed once and then evaluated at many points:
-// each evaluation equals what interp1d_log10xy yields for that point.
+// A table on log10 axes, transformed once and then evaluated at many points.
+// An evaluation is interp1d_log10xy's interpolation but not its bits: it takes
+// the point's logarithm and the power of ten from the C library (std::log10,
+// std::pow) where interp1d_log10xy takes the vector kernels, and so do the
+// table's own logarithms in log10_table. The roundings differ, magnified on
+// steep segments: at 10,000 random points (log-uniform) of sun_harnel's
+// spectrum, 5,708 evaluations of log10_table and 3,262 of vector_log10_table
+// differ from interp1d_log10xy::f, by up to 2.3e-12 and 1.2e-12 relative.
 struct Log10Table {
   Vector lx, ly;
   Order order;
