@@ -42,6 +42,8 @@ using release_gil = py::call_guard<convert::GilRelease>;
   X(three_body_recombination)
 
 PLOVIS_IONS(PLOVIS_BIND)
+// The model of an element's populations (python/bind_model.cpp).
+void bind_model(py::module_& m);
 // Kernel variant for the running CPU (python/bind_kernels.cpp).
 void bind_kernels(py::module_& m);
 #define PLOVIS_DECLARE_math(q) void bind_math_##q(py::module_& m);

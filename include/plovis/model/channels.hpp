@@ -1,0 +1,343 @@
+// The channels of the model that the transition families do not hold: the
+// converged photoionisation integral, the Milne relation for spontaneous
+// radiative recombination, and the Maxwell average of the Lotz cross section.
+//
+// The cross sections and spectra are read as the library reads them: linear
+// in the logarithms of both axes between their columns, 0 outside a table and
+// in an interval next to a zero value. On each interval of the merged columns
+// the integrands below are then exp(linear in u = ln nu), times, for the
+// Milne relation, the Boltzmann factor exp(-h nu / kT).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../check.hpp"
+#include "../constants.hpp"
+#include "../lte.hpp"
+#include "../types.hpp"
+#include "exponential_integral.hpp"
+
+namespace plovis::model {
+
+namespace constants {
+
+// Planck constant in eV s (CODATA 2018, exact in SI).
+inline constexpr double h_eV_s = 4.135667696e-15;
+// Speed of light in cm s-1 (exact).
+inline constexpr double c_cm = 2.99792458e10;
+// Electron rest energy m_e c^2 in eV (CODATA 2018).
+inline constexpr double m_e_c2_eV = 510998.95;
+// Lotz (1968) cross section for one outer electron, sigma = a ln(E/P) / (E P),
+// a in cm2 eV2.
+inline constexpr double lotz_cm2_eV2 = 4.5e-14;
+// pi as a double.
+inline constexpr double pi = 3.141592653589793;
+
+}  // namespace constants
+
+namespace detail {
+
+// ---------------------------------------------------------------------------
+// Exponential-fitting rule on one interval of u
+
+// The integral over an interval of width h of exp(G), where G is linear with
+// the end values G_a, G_b (F_a = e^G_a, F_b = e^G_b) plus the concave
+// bump eps t (1 - t) (t from 0 to 1 across the interval): to first order in
+// eps,
+//   h F_a [ (e^lambda - 1) / lambda + eps int_0^1 t (1 - t) e^(lambda t) dt ],
+// lambda = G_b - G_a. Exact for eps = 0 (a power law in nu); the neglected
+// terms are of relative order eps^2 / 60. Both parts are formed without
+// cancellation near lambda = 0 by their series.
+inline double exp_fit(double h, double G_a, double G_b, double F_a, double F_b, double eps) {
+  if (h <= 0.0 || (F_a == 0.0 && F_b == 0.0)) return 0.0;
+  const double lambda = G_b - G_a;
+  double base;
+  if (std::abs(lambda) < 1e-3)
+    base = F_a * (1.0 + lambda * (0.5 + lambda * (1.0 / 6.0 + lambda / 24.0)));
+  else
+    base = (F_b - F_a) / lambda;
+  if (eps == 0.0) return h * base;
+  const double mu = 0.5 * lambda;
+  double bump;
+  if (std::abs(mu) < 1.0) {
+    const double m2 = mu * mu;
+    bump = 0.5 * std::sqrt(F_a) * std::sqrt(F_b) *
+           (1.0 / 3.0 + m2 * (1.0 / 30.0 + m2 * (1.0 / 840.0 + m2 * (1.0 / 45360.0 + m2 / 3991680.0))));
+  } else {
+    bump = (lambda * (F_a + F_b) - 2.0 * (F_b - F_a)) / (lambda * lambda * lambda);
+  }
+  return h * (base + eps * bump);
+}
+
+// ---------------------------------------------------------------------------
+// Tables on u = ln nu
+
+// A table read by ascending u: its abscissae and the natural logarithms of its
+// values (-inf where a value is 0).
+struct LogTable {
+  std::vector<double> u, l;
+  std::size_t size() const { return u.size(); }
+};
+
+// The value at u of the interval [i, i + 1] (u_i < u_{i+1}), -inf next to a zero.
+inline double at(const LogTable& t, std::size_t i, double u) {
+  const double l0 = t.l[i], l1 = t.l[i + 1];
+  if (l0 == -std::numeric_limits<double>::infinity() || l1 == -std::numeric_limits<double>::infinity())
+    return -std::numeric_limits<double>::infinity();
+  const double u0 = t.u[i], u1 = t.u[i + 1];
+  if (u == u0) return l0;
+  if (u == u1) return l1;
+  return l0 + (l1 - l0) * ((u - u0) / (u1 - u0));
+}
+
+// A cross section in ascending frequency (as photoionization::detail::check_table
+// gives it), on u.
+inline LogTable cross_section(const Bivariate& sigma_vs_nu) {
+  LogTable t;
+  const Index n = sigma_vs_nu.cols();
+  t.u.resize(static_cast<std::size_t>(n));
+  t.l.resize(static_cast<std::size_t>(n));
+  for (Index c = 0; c < n; ++c) {
+    t.u[static_cast<std::size_t>(c)] = std::log(sigma_vs_nu(0, c));
+    t.l[static_cast<std::size_t>(c)] = std::log(sigma_vs_nu(1, c));
+  }
+  return t;
+}
+
+// ---------------------------------------------------------------------------
+// The spectrum
+
+// A spectrum F_lambda(lambda) in W m-2 nm-1 against nm, by ascending
+// wavelength, its flux row scaled by `scale`; on u = ln(c / lambda) by
+// ascending frequency. Its wavelengths are positive and finite and its fluxes
+// non-negative and finite (checked by the caller).
+struct Spectrum {
+  Bivariate by_wavelength;  // ascending wavelength, scaled flux
+  LogTable by_frequency;    // ascending u, ln F_lambda
+};
+
+// The columns of F in ascending wavelength: as given where they ascend, from
+// last to first where they descend, else in a stable sort by wavelength.
+inline Spectrum spectrum(const Bivariate& F, double scale) {
+  const Index n = F.cols();
+  std::vector<Index> at(static_cast<std::size_t>(n));
+  bool up = true, down = true;
+  for (Index c = 1; c < n; ++c) {
+    up = up && F(0, c) >= F(0, c - 1);
+    down = down && F(0, c) <= F(0, c - 1);
+  }
+  for (Index c = 0; c < n; ++c) at[static_cast<std::size_t>(c)] = (!up && down) ? n - 1 - c : c;
+  if (!up && !down)
+    std::stable_sort(at.begin(), at.end(), [&](Index a, Index b) { return F(0, a) < F(0, b); });
+  Spectrum s;
+  s.by_wavelength.resize(2, n);
+  for (Index c = 0; c < n; ++c) {
+    s.by_wavelength(0, c) = F(0, at[static_cast<std::size_t>(c)]);
+    s.by_wavelength(1, c) = F(1, at[static_cast<std::size_t>(c)]) * scale;
+  }
+  // By frequency: from the longest wavelength to the shortest.
+  s.by_frequency.u.resize(static_cast<std::size_t>(n));
+  s.by_frequency.l.resize(static_cast<std::size_t>(n));
+  for (Index c = 0; c < n; ++c) {
+    const Index w = n - 1 - c;
+    s.by_frequency.u[static_cast<std::size_t>(c)] = std::log(::plovis::constants::c_nm / s.by_wavelength(0, w));
+    s.by_frequency.l[static_cast<std::size_t>(c)] = std::log(s.by_wavelength(1, w));
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// Photoionisation
+
+// The integral over frequency of sigma(nu) F_nu / (h nu) in s-1, without
+// attenuation, for the spectrum in W m-2 nm-1: c / h times the integral over
+// u of sigma F_lambda(c / nu) / nu^2, over the range where the cross section
+// and the spectrum overlap. On every interval of their merged columns the
+// integrand is a power law of nu, whose integral exp_fit gives exactly: the
+// limit to which refining the intervals converges.
+inline double photoionisation(const LogTable& sigma, const LogTable& F) {
+  const std::size_t ns = sigma.size(), nF = F.size();
+  if (ns < 2 || nF < 2) return 0.0;
+  const double lo = std::max(sigma.u[0], F.u[0]), hi = std::min(sigma.u[ns - 1], F.u[nF - 1]);
+  if (!(lo < hi)) return 0.0;
+  // i, j: the intervals [i, i + 1] of each table that hold [x, next).
+  std::size_t i = 0, j = 0;
+  const auto advance = [](const LogTable& t, std::size_t& k, double x) {
+    while (k + 2 < t.size() && !(t.u[k + 1] > x)) ++k;
+  };
+  double x = lo, sum = 0.0;
+  advance(sigma, i, x);
+  advance(F, j, x);
+  double G_x = at(sigma, i, x) + at(F, j, x) - 2.0 * x;
+  double E_x = std::exp(G_x);
+  while (x < hi) {
+    const double y = std::min({sigma.u[i + 1], F.u[j + 1], hi});
+    // The values at y from the intervals that hold [x, y]: one-sided at a step.
+    const double G_y = at(sigma, i, y) + at(F, j, y) - 2.0 * y;
+    const double E_y = std::exp(G_y);
+    if (y > x && E_x > 0.0 && E_y > 0.0) sum += exp_fit(y - x, G_x, G_y, E_x, E_y, 0.0);
+    x = y;
+    if (!(x < hi)) break;
+    advance(sigma, i, x);
+    advance(F, j, x);
+    G_x = at(sigma, i, x) + at(F, j, x) - 2.0 * x;
+    E_x = std::exp(G_x);
+  }
+  return (::plovis::constants::photoionisation_cm2 * ::plovis::constants::c_nm) * sum;
+}
+
+// ---------------------------------------------------------------------------
+// Radiative recombination: the Milne relation
+
+// One term's cross section prepared for the Milne integral, which does not
+// depend on T: the columns on u, a = ln sigma + 3 u at each (the integrand
+// over u is sigma nu^3 exp(-h (nu - nu_chi) / kT)), nu at each and at the
+// middle of each interval, and the largest cross section at or above each
+// column (for the cut of the tail). `nu_chi` is the threshold chi / h of the
+// Saha-Boltzmann ratio, `log_weight` ln(g_k / g_{z+1,0}).
+struct Milne {
+  std::vector<double> u, a, nu, nu_mid, sigma_above;
+  double nu_chi = 0, log_weight = 0;
+};
+
+inline Milne milne(const Bivariate& sigma_vs_nu, double chi, double g_k, double g_next) {
+  Milne m;
+  const Index n = sigma_vs_nu.cols();
+  m.nu_chi = chi / constants::h_eV_s;
+  m.log_weight = std::log(g_k / g_next);
+  if (n < 2) return m;
+  const std::size_t N = static_cast<std::size_t>(n);
+  m.u.resize(N);
+  m.a.resize(N);
+  m.nu.resize(N);
+  m.nu_mid.resize(N - 1);
+  m.sigma_above.resize(N);
+  for (std::size_t c = 0; c < N; ++c) {
+    const double nu = sigma_vs_nu(0, static_cast<Index>(c));
+    m.nu[c] = nu;
+    m.u[c] = std::log(nu);
+    m.a[c] = std::log(sigma_vs_nu(1, static_cast<Index>(c))) + 3.0 * m.u[c];
+  }
+  for (std::size_t c = 0; c + 1 < N; ++c) m.nu_mid[c] = std::sqrt(m.nu[c]) * std::sqrt(m.nu[c + 1]);
+  double top = 0.0;
+  for (std::size_t c = N; c-- > 0;) {
+    top = std::max(top, sigma_vs_nu(1, static_cast<Index>(c)));
+    m.sigma_above[c] = top;
+  }
+  return m;
+}
+
+// Largest bump eps of a piece (see exp_fit): it sets the number of pieces of
+// each interval, so that the neglected terms stay below 2e-8 of each piece.
+inline constexpr double milne_eps = 1e-3;
+// Agreement of the two results of the Milne integral.
+inline constexpr double milne_tolerance = 1e-7;
+// The tail above a column is left out once it is bounded by this share of the sum.
+inline constexpr double milne_tail = 1e-12;
+
+// The integral over u of sigma nu^3 exp(-beta (nu - nu_chi)), beta = h / kT,
+// on pieces of every interval (`scale` times the count that keeps eps at most
+// milne_eps), and the same with every piece halved: {coarse, fine}.
+struct Pair {
+  double coarse, fine;
+};
+
+inline Pair milne_pieces(const Milne& m, double beta, double scale) {
+  const std::size_t N = m.u.size();
+  const double inf = std::numeric_limits<double>::infinity();
+  double coarse = 0.0, fine = 0.0;
+  const auto G = [&](double a, double nu) { return a - beta * (nu - m.nu_chi); };
+  double G_a = G(m.a[0], m.nu[0]);
+  double F_a = std::exp(G_a);
+  for (std::size_t c = 0; c + 1 < N; ++c) {
+    // The tail from column c on: at most sigma_above nu^2 e^{-beta (nu - nu_chi)}
+    // integrated over nu from nu_c to infinity.
+    if (fine > 0.0) {
+      const double nu = m.nu[c], kT_h = 1.0 / beta;
+      const double bound = m.sigma_above[c] * std::exp(-beta * (nu - m.nu_chi)) * kT_h *
+                           (nu * nu + 2.0 * nu * kT_h + 2.0 * kT_h * kT_h);
+      if (bound <= milne_tail * fine) break;
+    }
+    const double G_b = G(m.a[c + 1], m.nu[c + 1]);
+    const double F_b = std::exp(G_b);
+    const double h = m.u[c + 1] - m.u[c];
+    if (h > 0.0 && m.a[c] != -inf && m.a[c + 1] != -inf) {
+      // Curvature of -beta e^u across the interval: beta nu h^2 / 2 at its middle.
+      const double bump = 0.5 * beta * m.nu_mid[c] * h * h;
+      const double pieces = std::max(1.0, std::ceil(scale * std::sqrt(bump / milne_eps)));
+      if (pieces == 1.0) {
+        const double a_mid = 0.5 * (m.a[c] + m.a[c + 1]);
+        const double G_m = G(a_mid, m.nu_mid[c]);
+        const double F_m = std::exp(G_m);
+        coarse += exp_fit(h, G_a, G_b, F_a, F_b, bump);
+        fine += exp_fit(0.5 * h, G_a, G_m, F_a, F_m, 0.25 * bump) + exp_fit(0.5 * h, G_m, G_b, F_m, F_b, 0.25 * bump);
+      } else {
+        const int n = static_cast<int>(pieces);
+        const double hp = h / n, hf = 0.5 * hp;
+        double Gp = G_a, Fp = F_a;
+        for (int p = 0; p < n; ++p) {
+          const double t1 = static_cast<double>(p + 1) / n, tm = (p + 0.5) / n;
+          const double u1 = m.u[c] + t1 * h, um = m.u[c] + tm * h;
+          const double G1 = p + 1 == n ? G_b : G(m.a[c] + t1 * (m.a[c + 1] - m.a[c]), std::exp(u1));
+          const double Gm = G(m.a[c] + tm * (m.a[c + 1] - m.a[c]), std::exp(um));
+          const double F1 = p + 1 == n ? F_b : std::exp(G1), Fm = std::exp(Gm);
+          const double b_p = 0.5 * beta * std::exp(um) * hp * hp, b_f = 0.25 * b_p;
+          coarse += exp_fit(hp, Gp, G1, Fp, F1, b_p);
+          fine += exp_fit(hf, Gp, Gm, Fp, Fm, b_f) + exp_fit(hf, Gm, G1, Fm, F1, b_f);
+          Gp = G1;
+          Fp = F1;
+        }
+      }
+    }
+    G_a = G_b;
+    F_a = F_b;
+  }
+  return {coarse, fine};
+}
+
+// The spontaneous radiative recombination coefficient into the term in cm3
+// s-1 at T by the Milne relation: detailed balance with photoionisation in a
+// Planck field at T, stimulated recombination taken out,
+//   alpha = (g_k / g_{z+1,0}) (lambda^3 / 2) (8 pi / c^2)
+//           int sigma(nu) nu^2 exp(-(h nu - chi) / kT) dnu,
+// lambda the electron's thermal wavelength. The pieces are refined (doubled)
+// until the two results agree to milne_tolerance.
+inline double milne_alpha(const Milne& m, double T) {
+  if (m.u.size() < 2) return 0.0;
+  const double beta = constants::h_eV_s / (::plovis::constants::k_B * T);
+  double scale = 1.0;
+  Pair q = milne_pieces(m, beta, scale);
+  for (int k = 0; k < 12 && std::abs(q.fine - q.coarse) > milne_tolerance * std::abs(q.fine); ++k) {
+    scale *= 2.0;
+    q = milne_pieces(m, beta, scale);
+  }
+  if (q.fine == 0.0) return 0.0;
+  const double log_factor = m.log_weight + lte::log_half_lambda3(lte::thermal_wavelength(T)) +
+                            std::log(8.0 * constants::pi / ::plovis::constants::c2_cm);
+  return std::exp(log_factor + std::log(q.fine));
+}
+
+// ---------------------------------------------------------------------------
+// Collisional ionisation: the Lotz cross section averaged over a Maxwell distribution
+
+// <sigma v> in cm3 s-1 of sigma = a ln(E / P) / (E P) above E = P at T: with
+// the mean speed v = sqrt(8 kT / (pi m_e)),
+//   <sigma v> = a v E1(P / kT) / (P kT),
+// from int_P^inf ln(E / P) e^(-E / kT) dE = kT E1(P / kT).
+inline double lotz_rate_coefficient(double P, double T) {
+  const double kT = ::plovis::constants::k_B * T;
+  const double v = constants::c_cm * std::sqrt(8.0 * kT / (constants::pi * constants::m_e_c2_eV));
+  const double x = P / kT;
+  const double e1 = E1(x);
+  if (e1 == 0.0) return 0.0;
+  return constants::lotz_cm2_eV2 * v * (e1 / (P * kT));
+}
+
+}  // namespace detail
+
+}  // namespace plovis::model
