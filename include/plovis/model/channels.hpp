@@ -19,6 +19,7 @@
 #include "../check.hpp"
 #include "../constants.hpp"
 #include "../lte.hpp"
+#include "../math/vector_math.hpp"
 #include "../types.hpp"
 #include "exponential_integral.hpp"
 
@@ -46,16 +47,15 @@ namespace detail {
 // Exponential-fitting rule on one interval of u
 
 // The integral over an interval of width h of exp(G), where G is linear with
-// the end values G_a, G_b (F_a = e^G_a, F_b = e^G_b) plus the concave
-// bump eps t (1 - t) (t from 0 to 1 across the interval): to first order in
-// eps,
-//   h F_a [ (e^lambda - 1) / lambda + eps int_0^1 t (1 - t) e^(lambda t) dt ],
-// lambda = G_b - G_a. Exact for eps = 0 (a power law in nu); the neglected
-// terms are of relative order eps^2 / 60. Both parts are formed without
-// cancellation near lambda = 0 by their series.
-inline double exp_fit(double h, double G_a, double G_b, double F_a, double F_b, double eps) {
+// the end values G_a, G_b (F_a = e^G_a, F_b = e^G_b, lambda = G_b - G_a) plus
+// the concave bump eps t (1 - t) (t from 0 to 1 across the interval): to
+// first order in eps,
+//   h F_a [ (e^lambda - 1) / lambda + eps int_0^1 t (1 - t) e^(lambda t) dt ].
+// Exact for eps = 0 (a power law in nu); the neglected terms are below
+// eps^2 / 30 of the result. Both parts are formed without cancellation near
+// lambda = 0 by their series.
+inline double exp_fit(double h, double lambda, double F_a, double F_b, double eps) {
   if (h <= 0.0 || (F_a == 0.0 && F_b == 0.0)) return 0.0;
-  const double lambda = G_b - G_a;
   double base;
   if (std::abs(lambda) < 1e-3)
     base = F_a * (1.0 + lambda * (0.5 + lambda * (1.0 / 6.0 + lambda / 24.0)));
@@ -65,8 +65,9 @@ inline double exp_fit(double h, double G_a, double G_b, double F_a, double F_b, 
   const double mu = 0.5 * lambda;
   double bump;
   if (std::abs(mu) < 1.0) {
+    // F_a int t (1 - t) e^(lambda t) = sqrt(F_a F_b) (mu cosh mu - sinh mu) / (2 mu^3).
     const double m2 = mu * mu;
-    bump = 0.5 * std::sqrt(F_a) * std::sqrt(F_b) *
+    bump = 0.5 * std::sqrt(F_a * F_b) *
            (1.0 / 3.0 + m2 * (1.0 / 30.0 + m2 * (1.0 / 840.0 + m2 * (1.0 / 45360.0 + m2 / 3991680.0))));
   } else {
     bump = (lambda * (F_a + F_b) - 2.0 * (F_b - F_a)) / (lambda * lambda * lambda);
@@ -180,7 +181,7 @@ inline double photoionisation(const LogTable& sigma, const LogTable& F) {
     // The values at y from the intervals that hold [x, y]: one-sided at a step.
     const double G_y = at(sigma, i, y) + at(F, j, y) - 2.0 * y;
     const double E_y = std::exp(G_y);
-    if (y > x && E_x > 0.0 && E_y > 0.0) sum += exp_fit(y - x, G_x, G_y, E_x, E_y, 0.0);
+    if (y > x && E_x > 0.0 && E_y > 0.0) sum += exp_fit(y - x, G_y - G_x, E_x, E_y, 0.0);
     x = y;
     if (!(x < hi)) break;
     advance(sigma, i, x);
@@ -195,109 +196,143 @@ inline double photoionisation(const LogTable& sigma, const LogTable& F) {
 // Radiative recombination: the Milne relation
 
 // One term's cross section prepared for the Milne integral, which does not
-// depend on T: the columns on u, a = ln sigma + 3 u at each (the integrand
-// over u is sigma nu^3 exp(-h (nu - nu_chi) / kT)), nu at each and at the
-// middle of each interval, and the largest cross section at or above each
-// column (for the cut of the tail). `nu_chi` is the threshold chi / h of the
+// depend on T. Over u = ln nu the integrand is sigma nu^3 exp(-beta (nu -
+// nu_chi)), beta = h / kT: exp(G) with G linear between the columns but for
+// -beta e^u. Held: nu and a = log10(sigma nu^3) at each column (-inf where
+// sigma is 0), the width h in u and nu at the middle of each interval, and the
+// largest cross section at or above each column (for the cut of the tail).
+// Over nu the integrand sigma nu^2 e^{-beta (nu - nu_chi)} is exp(linear) but
+// for (s + 2) ln nu, s the slope of log sigma against log nu: held for each
+// interval are its width dnu and relative width r = dnu / nu_mid, and the
+// bumps of exp_fit, over u beta bump_u with bump_u = nu_mid h^2 / 2, over nu
+// bump_nu = (s + 2) r^2 / 2. `nu_chi` is the threshold chi / h of the
 // Saha-Boltzmann ratio, `log_weight` ln(g_k / g_{z+1,0}).
 struct Milne {
-  std::vector<double> u, a, nu, nu_mid, sigma_above;
+  std::vector<double> nu, a, sigma_above;
+  std::vector<double> h, dnu, r, bump_u, bump_nu;
   double nu_chi = 0, log_weight = 0;
 };
 
 inline Milne milne(const Bivariate& sigma_vs_nu, double chi, double g_k, double g_next) {
   Milne m;
-  const Index n = sigma_vs_nu.cols();
   m.nu_chi = chi / constants::h_eV_s;
   m.log_weight = std::log(g_k / g_next);
-  if (n < 2) return m;
-  const std::size_t N = static_cast<std::size_t>(n);
-  m.u.resize(N);
-  m.a.resize(N);
+  // Columns at frequency 0 lie off the log axis: dropped.
+  Index first = 0;
+  while (first < sigma_vs_nu.cols() && !(sigma_vs_nu(0, first) > 0.0)) ++first;
+  const std::size_t N = static_cast<std::size_t>(sigma_vs_nu.cols() - first);
+  if (N < 2) return m;
   m.nu.resize(N);
-  m.nu_mid.resize(N - 1);
+  m.a.resize(N);
+  for (std::vector<double>* v : {&m.h, &m.dnu, &m.r, &m.bump_u, &m.bump_nu}) v->resize(N - 1);
   m.sigma_above.resize(N);
   for (std::size_t c = 0; c < N; ++c) {
-    const double nu = sigma_vs_nu(0, static_cast<Index>(c));
-    m.nu[c] = nu;
-    m.u[c] = std::log(nu);
-    m.a[c] = std::log(sigma_vs_nu(1, static_cast<Index>(c))) + 3.0 * m.u[c];
+    const Index col = first + static_cast<Index>(c);
+    m.nu[c] = sigma_vs_nu(0, col);
+    m.a[c] = std::log10(sigma_vs_nu(1, col)) + 3.0 * std::log10(m.nu[c]);
   }
-  for (std::size_t c = 0; c + 1 < N; ++c) m.nu_mid[c] = std::sqrt(m.nu[c]) * std::sqrt(m.nu[c + 1]);
+  for (std::size_t c = 0; c + 1 < N; ++c) {
+    const double h = std::log(m.nu[c + 1] / m.nu[c]), nu_mid = std::sqrt(m.nu[c]) * std::sqrt(m.nu[c + 1]);
+    m.h[c] = h;
+    m.dnu[c] = m.nu[c + 1] - m.nu[c];
+    m.r[c] = m.dnu[c] / nu_mid;
+    m.bump_u[c] = 0.5 * nu_mid * h * h;
+    const double q = h > 0.0 ? 2.302585092994046 * (m.a[c + 1] - m.a[c]) / h - 1.0 : 0.0;  // s + 2
+    m.bump_nu[c] = 0.5 * q * m.r[c] * m.r[c];
+  }
   double top = 0.0;
   for (std::size_t c = N; c-- > 0;) {
-    top = std::max(top, sigma_vs_nu(1, static_cast<Index>(c)));
+    top = std::max(top, sigma_vs_nu(1, first + static_cast<Index>(c)));
     m.sigma_above[c] = top;
   }
   return m;
 }
 
-// Largest bump eps of a piece (see exp_fit): it sets the number of pieces of
-// each interval, so that the neglected terms stay below 2e-8 of each piece.
+// Pieces of an interval: as many as keep both the bump eps of each (see
+// exp_fit) at most 1e-3 and eps times its width at most 1e-5, so that the
+// terms exp_fit neglects and the change of the curvature across a piece stay
+// below about 1e-7 of it.
 inline constexpr double milne_eps = 1e-3;
-// Agreement of the two results of the Milne integral.
-inline constexpr double milne_tolerance = 1e-7;
+inline constexpr double milne_eps_h = 1e-5;
 // The tail above a column is left out once it is bounded by this share of the sum.
 inline constexpr double milne_tail = 1e-12;
+// Columns whose exponentials are taken together.
+inline constexpr std::size_t milne_block = 64;
 
-// The integral over u of sigma nu^3 exp(-beta (nu - nu_chi)), beta = h / kT,
-// on pieces of every interval (`scale` times the count that keeps eps at most
-// milne_eps), and the same with every piece halved: {coarse, fine}.
-struct Pair {
-  double coarse, fine;
+// Buffers of the Milne integrals of one call.
+struct MilneScratch {
+  std::vector<double> G, F;
 };
 
-inline Pair milne_pieces(const Milne& m, double beta, double scale) {
-  const std::size_t N = m.u.size();
+// The integral over u of sigma nu^3 exp(-beta (nu - nu_chi)): exp_fit on every
+// interval, or on the pieces it is cut into, from the lowest column up to
+// where the rest is bounded by milne_tail of the sum.
+inline double milne_integral(const Milne& m, double beta, MilneScratch& s) {
+  const std::size_t N = m.nu.size();
+  if (N < 2) return 0.0;
+  constexpr double ln10 = 2.302585092994046, log10e = 0.4342944819032518;
   const double inf = std::numeric_limits<double>::infinity();
-  double coarse = 0.0, fine = 0.0;
-  const auto G = [&](double a, double nu) { return a - beta * (nu - m.nu_chi); };
-  double G_a = G(m.a[0], m.nu[0]);
-  double F_a = std::exp(G_a);
-  for (std::size_t c = 0; c + 1 < N; ++c) {
-    // The tail from column c on: at most sigma_above nu^2 e^{-beta (nu - nu_chi)}
-    // integrated over nu from nu_c to infinity.
-    if (fine > 0.0) {
-      const double nu = m.nu[c], kT_h = 1.0 / beta;
-      const double bound = m.sigma_above[c] * std::exp(-beta * (nu - m.nu_chi)) * kT_h *
+  const double beta10 = beta * log10e;
+  s.G.resize(N);
+  s.F.resize(N);
+  double sum = 0.0;
+  for (std::size_t start = 0; start + 1 < N; start += milne_block) {
+    if (sum > 0.0) {
+      // The rest is at most sigma_above times the integral of nu^2 e^{-beta (nu - nu_chi)} over nu above.
+      const double nu = m.nu[start], kT_h = 1.0 / beta;
+      const double bound = m.sigma_above[start] * std::exp(-beta * (nu - m.nu_chi)) * kT_h *
                            (nu * nu + 2.0 * nu * kT_h + 2.0 * kT_h * kT_h);
-      if (bound <= milne_tail * fine) break;
+      if (bound <= milne_tail * sum) break;
     }
-    const double G_b = G(m.a[c + 1], m.nu[c + 1]);
-    const double F_b = std::exp(G_b);
-    const double h = m.u[c + 1] - m.u[c];
-    if (h > 0.0 && m.a[c] != -inf && m.a[c + 1] != -inf) {
-      // Curvature of -beta e^u across the interval: beta nu h^2 / 2 at its middle.
-      const double bump = 0.5 * beta * m.nu_mid[c] * h * h;
-      const double pieces = std::max(1.0, std::ceil(scale * std::sqrt(bump / milne_eps)));
-      if (pieces == 1.0) {
-        const double a_mid = 0.5 * (m.a[c] + m.a[c + 1]);
-        const double G_m = G(a_mid, m.nu_mid[c]);
-        const double F_m = std::exp(G_m);
-        coarse += exp_fit(h, G_a, G_b, F_a, F_b, bump);
-        fine += exp_fit(0.5 * h, G_a, G_m, F_a, F_m, 0.25 * bump) + exp_fit(0.5 * h, G_m, G_b, F_m, F_b, 0.25 * bump);
-      } else {
-        const int n = static_cast<int>(pieces);
-        const double hp = h / n, hf = 0.5 * hp;
-        double Gp = G_a, Fp = F_a;
-        for (int p = 0; p < n; ++p) {
-          const double t1 = static_cast<double>(p + 1) / n, tm = (p + 0.5) / n;
-          const double u1 = m.u[c] + t1 * h, um = m.u[c] + tm * h;
-          const double G1 = p + 1 == n ? G_b : G(m.a[c] + t1 * (m.a[c + 1] - m.a[c]), std::exp(u1));
-          const double Gm = G(m.a[c] + tm * (m.a[c + 1] - m.a[c]), std::exp(um));
-          const double F1 = p + 1 == n ? F_b : std::exp(G1), Fm = std::exp(Gm);
-          const double b_p = 0.5 * beta * std::exp(um) * hp * hp, b_f = 0.25 * b_p;
-          coarse += exp_fit(hp, Gp, G1, Fp, F1, b_p);
-          fine += exp_fit(hf, Gp, Gm, Fp, Fm, b_f) + exp_fit(hf, Gm, G1, Fm, F1, b_f);
-          Gp = G1;
-          Fp = F1;
+    const std::size_t end = std::min(N - 1, start + milne_block);
+    for (std::size_t c = start; c <= end; ++c) s.G[c] = m.a[c] - beta10 * (m.nu[c] - m.nu_chi);
+    math::detail::exp10(s.G.data() + start, s.F.data() + start, static_cast<Index>(end - start + 1));
+    for (std::size_t c = start; c < end; ++c) {
+      const double h = m.h[c];
+      if (!(h > 0.0) || m.a[c] == -inf || m.a[c + 1] == -inf) continue;
+      // Over the variable of the smaller bump.
+      const double lambda_u = ln10 * (s.G[c + 1] - s.G[c]);
+      const double bump_u = beta * m.bump_u[c], bump_nu = m.bump_nu[c];
+      const bool over_nu = std::abs(bump_nu) < bump_u;
+      const double bump = over_nu ? std::abs(bump_nu) : bump_u;
+      if (bump <= milne_eps && bump * (over_nu ? m.r[c] : h) <= milne_eps_h) {
+        if (over_nu)
+          sum += exp_fit(m.dnu[c], lambda_u - h, s.F[c] / m.nu[c], s.F[c + 1] / m.nu[c + 1], bump_nu);
+        else
+          sum += exp_fit(h, lambda_u, s.F[c], s.F[c + 1], bump_u);
+        continue;
+      }
+      // Cut into n pieces of equal width in u, each end's exponential formed
+      // here; nu steps by the factor e^(h / n).
+      const int n = static_cast<int>(std::max(
+          std::ceil(std::sqrt(bump / milne_eps)), std::ceil(std::cbrt(bump * (over_nu ? m.r[c] : h) / milne_eps_h))));
+      const double hp = h / n, step = std::exp(hp), half = std::sqrt(step);
+      const double slope = m.a[c + 1] - m.a[c], q = over_nu ? 2.0 * bump_nu / (m.r[c] * m.r[c]) : 0.0;
+      double G_p = ln10 * s.G[c], F_p = s.F[c], nu_p = m.nu[c];
+      for (int p = 1; p <= n; ++p) {
+        double G_q, F_q, nu_q;
+        if (p == n) {
+          G_q = ln10 * s.G[c + 1];
+          F_q = s.F[c + 1];
+          nu_q = m.nu[c + 1];
+        } else {
+          nu_q = nu_p * step;
+          G_q = ln10 * (m.a[c] + (static_cast<double>(p) / n) * slope) - beta * (nu_q - m.nu_chi);
+          F_q = std::exp(G_q);
         }
+        if (over_nu) {
+          const double d = nu_q - nu_p, rp = d / (nu_p * half);
+          sum += exp_fit(d, G_q - G_p - hp, F_p / nu_p, F_q / nu_q, 0.5 * q * rp * rp);
+        } else {
+          sum += exp_fit(hp, G_q - G_p, F_p, F_q, 0.5 * beta * (nu_p * half) * hp * hp);
+        }
+        G_p = G_q;
+        F_p = F_q;
+        nu_p = nu_q;
       }
     }
-    G_a = G_b;
-    F_a = F_b;
   }
-  return {coarse, fine};
+  return sum;
 }
 
 // The spontaneous radiative recombination coefficient into the term in cm3
@@ -305,21 +340,14 @@ inline Pair milne_pieces(const Milne& m, double beta, double scale) {
 // Planck field at T, stimulated recombination taken out,
 //   alpha = (g_k / g_{z+1,0}) (lambda^3 / 2) (8 pi / c^2)
 //           int sigma(nu) nu^2 exp(-(h nu - chi) / kT) dnu,
-// lambda the electron's thermal wavelength. The pieces are refined (doubled)
-// until the two results agree to milne_tolerance.
-inline double milne_alpha(const Milne& m, double T) {
-  if (m.u.size() < 2) return 0.0;
+// lambda the electron's thermal wavelength.
+inline double milne_alpha(const Milne& m, double T, MilneScratch& s) {
   const double beta = constants::h_eV_s / (::plovis::constants::k_B * T);
-  double scale = 1.0;
-  Pair q = milne_pieces(m, beta, scale);
-  for (int k = 0; k < 12 && std::abs(q.fine - q.coarse) > milne_tolerance * std::abs(q.fine); ++k) {
-    scale *= 2.0;
-    q = milne_pieces(m, beta, scale);
-  }
-  if (q.fine == 0.0) return 0.0;
+  const double q = milne_integral(m, beta, s);
+  if (!(q > 0.0)) return 0.0;
   const double log_factor = m.log_weight + lte::log_half_lambda3(lte::thermal_wavelength(T)) +
                             std::log(8.0 * constants::pi / ::plovis::constants::c2_cm);
-  return std::exp(log_factor + std::log(q.fine));
+  return std::exp(log_factor + std::log(q));
 }
 
 // ---------------------------------------------------------------------------

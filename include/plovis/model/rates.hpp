@@ -266,12 +266,13 @@ inline MilneCache milne_cache(const Prepared& p, const Vector& T_X) {
     c.of_point[static_cast<std::size_t>(x)] =
         static_cast<std::size_t>(std::lower_bound(c.T.begin(), c.T.end(), T_X[x]) - c.T.begin());
   c.alpha.resize(c.T.size());
+  MilneScratch s;
   for (std::size_t t = 0; t < c.T.size(); ++t) {
     c.alpha[t].resize(p.Z);
     for (std::size_t z = 0; z + 1 < p.Z; ++z) {
       c.alpha[t][z] = Vector::Zero(p.K[z]);
       for (std::size_t k = 0; k < p.milne_ZK[z].size(); ++k)
-        c.alpha[t][z][static_cast<Index>(k)] = milne_alpha(p.milne_ZK[z][k], c.T[t]);
+        c.alpha[t][z][static_cast<Index>(k)] = milne_alpha(p.milne_ZK[z][k], c.T[t], s);
     }
   }
   return c;
