@@ -27,16 +27,6 @@ import plovis
 IONS = {"h": ("H I", "H II"), "c": ("C I", "C II", "C III"), "n": ("N I", "N II"), "o": ("O I", "O II"),
         "mg": ("Mg I", "Mg II", "Mg III"), "fe": ("Fe I", "Fe II", "Fe III")}
 
-def _n_XZK_chunk(element, start, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Delta_t, n_t_XZK, Upsilon_without_data):
-    # Runs on a worker: one call over the chunk's points.
-    try:
-        return getattr(plovis.model, element).n_XZK(
-            T_X, N_e_X, F_lambda_vs_lambda=F_lambda_vs_lambda, d=d, tau_X=tau_X, Delta_t=Delta_t, n_t_XZK=n_t_XZK,
-            Upsilon_without_data=Upsilon_without_data)
-    except ValueError as e:
-        # The model names the point within the chunk; say where the chunk starts.
-        raise ValueError(f"chunk of points {start} to {start + len(T_X) - 1}: {e}") from None
-
 
 def n_XZK_chunked(client, element, T_X, N_e_X, F_lambda_vs_lambda=None, d=1.0, tau_X=None, Delta_t=np.inf,
                   n_t_XZK=None, Upsilon_without_data=1.0, chunk=100):
@@ -64,22 +54,26 @@ def n_XZK_chunked(client, element, T_X, N_e_X, F_lambda_vs_lambda=None, d=1.0, t
         if len(value) != X:
             raise ValueError(f"{name}: {len(value)} points, T_X has {X}")
 
+    # Defined here, not at the top level of this file, so that it travels to
+    # the workers by value (cloudpickle): they need plovis, not this file.
+    def n_XZK_of_chunk(start, T_X, N_e_X, F_lambda_vs_lambda, tau_X, n_t_XZK):
+        try:
+            return getattr(plovis.model, element).n_XZK(
+                T_X, N_e_X, F_lambda_vs_lambda=F_lambda_vs_lambda, d=d, tau_X=tau_X, Delta_t=Delta_t,
+                n_t_XZK=n_t_XZK, Upsilon_without_data=Upsilon_without_data)
+        except ValueError as e:
+            # The model names the point within the chunk; say where the chunk lies.
+            raise ValueError(f"chunk of points {start} to {start + len(T_X) - 1}: {e}") from None
+
     if F_lambda_vs_lambda is not None:
         F_lambda_vs_lambda = client.scatter(np.asarray(F_lambda_vs_lambda, dtype=float), broadcast=True)
     starts = range(0, X, chunk)
     futures = [
-        client.submit(_n_XZK_chunk, element, s, T_X[s:s + chunk], N_e_X[s:s + chunk], F_lambda_vs_lambda, d,
-                      None if tau_X is None else tau_X[s:s + chunk], Delta_t,
-                      None if n_t_XZK is None else list(n_t_XZK[s:s + chunk]), Upsilon_without_data, pure=False)
+        client.submit(n_XZK_of_chunk, s, T_X[s:s + chunk], N_e_X[s:s + chunk], F_lambda_vs_lambda,
+                      None if tau_X is None else tau_X[s:s + chunk],
+                      None if n_t_XZK is None else list(n_t_XZK[s:s + chunk]), pure=False)
         for s in starts]
     return [n_ZK for part in client.gather(futures) for n_ZK in part]
-
-
-if __name__ != "__main__":
-    # Send the chunk function by value, so that the workers need only plovis.
-    import cloudpickle
-
-    cloudpickle.register_pickle_by_value(sys.modules[__name__])
 
 
 def main():

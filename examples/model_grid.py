@@ -17,6 +17,12 @@ D_AU = 0.031
 T = (5000.0, 8000.0, 12000.0, 20000.0)
 N_E = (1e8, 1e10, 1e12, 1e14)
 
+
+
+def percent(f):
+    return f"{100 * f:8.2f}" if 100 * f >= 0.01 else f"{100 * f:8.1e}"
+
+
 T_X, N_e_X = (a.ravel() for a in np.meshgrid(T, N_E, indexing="ij"))
 F = plovis.spectrum.hd_189733_pelvrin.F_lambda_vs_lambda()
 fractions = {}
@@ -29,5 +35,5 @@ for group in (ELEMENTS[:3], ELEMENTS[3:]):
     print()
     print(f"{'T [K]':>6} {'N_e [cm-3]':>10} |" + " |".join("".join(f"{ion:>8}" for ion in ions) for _, ions in group))
     for x in range(len(T_X)):
-        cells = (" |".join("".join(f"{100 * f:8.2g}" for f in fractions[name][x]) for name, _ in group))
+        cells = (" |".join("".join(map(percent, fractions[name][x])) for name, _ in group))
         print(f"{T_X[x]:6.0f} {N_e_X[x]:10.0e} |{cells}")

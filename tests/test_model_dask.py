@@ -1,7 +1,6 @@
 """The model mapped over chunks of points on a Dask cluster (examples/model_dask.py)."""
 import importlib.util
 import os
-import sys
 
 import numpy as np
 import pytest
@@ -14,7 +13,6 @@ from helpers import ROOT, naming
 def load_example():
     spec = importlib.util.spec_from_file_location("model_dask", os.path.join(ROOT, "examples", "model_dask.py"))
     module = importlib.util.module_from_spec(spec)
-    sys.modules[spec.name] = module  # the chunk function is pickled by value from here
     spec.loader.exec_module(module)
     return module
 
