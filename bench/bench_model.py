@@ -149,34 +149,34 @@ def main():
     n0 = saha_boltzmann((el.c_i, el.c_ii, el.c_iii), T_X, N_e_X)
     t_rates, t_step = medians([lambda: c.rates_XZ(T_X, N_e_X, F),
                                lambda: be.n_t_plus_Delta_t_XZK(x_X, n0, *rates, np.inf)], repeat)
-    rows.append(("carbon `rates_XZ` / the step over the same points", t_rates, t_step))
+    rows.append(("carbon", "`rates_XZ`", t_rates, "the step with those rates", t_step, "<= 1"))
     python = CarbonInPython(F)
     t_model, t_python = medians([lambda: c.n_XZK(T_X, N_e_X, F), lambda: python.n_XZK(T_X, N_e_X)], repeat)
-    rows.append(("carbon `n_XZK` / the example's channels in Python", t_model, t_python))
+    rows.append(("carbon", "`n_XZK`", t_model, "the example's channels in Python", t_python, "<= 1/3"))
 
     fe = plovis.model.fe
     rates = fe.rates_XZ(T_X, N_e_X, F)
     n0 = saha_boltzmann((el.fe_i, el.fe_ii, el.fe_iii), T_X, N_e_X)
     t_model, t_step = medians([lambda: fe.n_XZK(T_X, N_e_X, F),
                                lambda: be.n_t_plus_Delta_t_XZK(x_X, n0, *rates, np.inf)], repeat)
-    rows.append(("iron `n_XZK` / the step alone", t_model, t_step))
+    rows.append(("iron", "`n_XZK`", t_model, "the step alone", t_step, "<= 1.5"))
 
     print(f"{POINTS} points (T 5000-20000 K, N_e 1e8-1e14 cm-3), sun_harnel at 1 au; medians of {repeat}")
-    print(f"| {'workload':52} | {'first':>9} | {'second':>9} | {'first / second':>14} |")
-    print(f"|{'-' * 54}|{'-' * 11}|{'-' * 11}|{'-' * 16}|")
-    for name, a, b in rows:
-        print(f"| {name:52} | {1e3 * a:6.1f} ms | {1e3 * b:6.1f} ms | {a / b:14.2f} |")
+    print("| element | model call | time | against | time | ratio | aim |")
+    print("|---|---|---|---|---|---|---|")
+    for element, call, a, against, b, aim in rows:
+        print(f"| {element} | {call} | {1e3 * a:.0f} ms | {against} | {1e3 * b:.0f} ms | {a / b:.2f} | {aim} |")
 
     print()
     print(f"`n_XZK` over the {POINTS} points in chunks on threads (joined, equal to the serial call bit for bit)")
-    print(f"| {'element':7} | {'threads':>7} | {'time':>9} | {'speed-up':>8} | {'same bits':>9} |")
-    print(f"|{'-' * 9}|{'-' * 9}|{'-' * 11}|{'-' * 10}|{'-' * 11}|")
+    print("| element | threads | time | speed-up | same bits |")
+    print("|---|---|---|---|---|")
     for name, model in (("carbon", c), ("iron", fe)):
         serial = model.n_XZK(T_X, N_e_X, F)
         times = medians([lambda k=k: threaded(model, T_X, N_e_X, F, k) for k in (1, 2, 4)], repeat)
         for k, t in zip((1, 2, 4), times):
             same = same_bits(threaded(model, T_X, N_e_X, F, k), serial)
-            print(f"| {name:7} | {k:7d} | {1e3 * t:6.1f} ms | {times[0] / t:8.2f} | {str(same):>9} |")
+            print(f"| {name} | {k} | {1e3 * t:.0f} ms | {times[0] / t:.2f} | {same} |")
 
 
 if __name__ == "__main__":
