@@ -41,9 +41,16 @@ using release_gil = py::call_guard<convert::GilRelease>;
   X(photoexcitation_lorentz) X(photoionization) X(radiative_recombination) X(spontaneous_emission) \
   X(three_body_recombination)
 
+// Elements of `model`, in the order of the tree.
+#define PLOVIS_MODEL_ELEMENTS(X) X(h) X(c) X(n) X(o) X(mg) X(fe)
+
 PLOVIS_IONS(PLOVIS_BIND)
-// The model of an element's populations (python/bind_model.cpp).
+// `model` and its element submodules (python/bind_model.cpp).
 void bind_model(py::module_& m);
+// Each element's published fits (python/bind_model.cpp), then its populations
+// (python/model/bind_<element>.cpp).
+#define PLOVIS_DECLARE_model(e) void bind_model_##e(py::module_& m); void bind_model_##e##_populations(py::module_& m);
+PLOVIS_MODEL_ELEMENTS(PLOVIS_DECLARE_model)
 // Kernel variant for the running CPU (python/bind_kernels.cpp).
 void bind_kernels(py::module_& m);
 #define PLOVIS_DECLARE_math(q) void bind_math_##q(py::module_& m);

@@ -40,10 +40,7 @@ void bind_module(py::module_& m) {
   PLOVIS_TOP(spectrum, PLOVIS_SPECTRUM)
   PLOVIS_TOP(thermodynamics, PLOVIS_THERMODYNAMICS)
   PLOVIS_TOP(transition, PLOVIS_TRANSITION)
-  {
-    py::module_ model = m.def_submodule("model");
-    bind_model(model);
-  }
+  bind_model(m);
   bind_kernels(m);
   convert::install_argument_checks(m);
   // The thread that may take the GIL back while the interpreter finalises.

@@ -170,7 +170,8 @@ def test_source_tables_match_their_recorded_checksums():
 
     root = source_dir("")
     folders = sorted(d for d in os.listdir(root) if os.path.isdir(os.path.join(root, d)))
-    assert folders == ["c_i", "c_ii", "cooling", "fe_ii", "h_i", "mg_ii", "n_i", "o_i", "spectra"]
+    assert folders == ["c_i", "c_ii", "cooling", "fe_ii", "h_i", "ionisation_recombination", "mg_ii", "n_i", "o_i",
+                       "spectra"]
     for folder in folders:
         with open(os.path.join(root, folder, "README.md")) as fh:
             readme = fh.read()
@@ -198,6 +199,8 @@ SPECTRA = ["gj_436_pelvrin_2", "gj_436_pelvrin", "gj_3470_kavarel", "hat_p_11_ru
     ("import_mg_ii", ["mg_ii/sigma_vs_nu_K.tsv"]),
     ("import_cooling", ["grid/T_cooling.tsv"] + [f"{ion}/Lambda_vs_T.tsv" for ion in import_cooling.IONS]),
     ("import_spectra", [f"spectra/{name}.tsv" for name in SPECTRA]),
+    ("import_fits", [f"model/{name}.tsv" for name in ("radiative", "dielectronic", "ionization", "ionization_nodes",
+                                                       "h_i_sigma_vs_nu_K")]),
 ])
 def test_importers_rebuild_the_committed_tables(tmp_path, module, tables):
     """Every importer, run as a module on data/sources, writes the committed tables again."""

@@ -15,7 +15,7 @@ import pytest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INCLUDE = os.path.join(ROOT, "include")
-GENERATED = ("element", "spectrum")
+GENERATED = ("element", "spectrum", "model/fits")
 
 
 def headers():

@@ -76,8 +76,9 @@ def test_version_is_that_of_pyproject():
 
 
 def test_tree_in_creation_order():
-    assert submodules(plovis) == ["element", *TREE]
+    assert submodules(plovis) == ["element", *TREE, "model"]
     assert submodules(plovis.element) == IONS
+    assert submodules(plovis.model) == ["h", "c", "n", "o", "mg", "fe"]
     for top, names in TREE.items():
         assert submodules(getattr(plovis, top)) == names.split()
 

@@ -3,7 +3,7 @@ data/sources into the tables of data/<ion>/, and those into the built-in
 headers of include/plovis. Run as modules from the repository root:
 
     python -m tools.import_c_i          # one importer per ion (defaults: data/sources, data/)
-    python -m tools.gen_data            # data/*.tsv -> include/plovis/{element,spectrum}
+    python -m tools.gen_data            # data/*.tsv -> include/plovis/{element,spectrum,model/fits}
 
 Layout, by role:
 
@@ -19,7 +19,8 @@ Layout, by role:
   labels and energies.
 - `tables`: reading and writing the tab-separated tables; `literals`: the text
   of numbers in them.
-- `import_<ion>`, `import_cooling`, `import_spectra`: one thin importer each;
+- `import_<ion>`, `import_cooling`, `import_spectra`, `import_fits` (the published
+  ionisation and recombination fits, and H I's hydrogenic cross sections): one thin importer each;
   `model_spectra`: the model spectra that `import_spectra` writes beside the
   published ones, `irradiance`: the band energies, cells and grids both use.
 - `gen_data` and `gendata`: the header generator.

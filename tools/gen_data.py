@@ -5,7 +5,8 @@
 
 OUT_ROOT defaults to the repository's include/plovis: the ion headers go to
 OUT_ROOT/element/<ion>.hpp (and the umbrella OUT_ROOT/element.hpp), the
-spectra to OUT_ROOT/spectrum/<name>.hpp. A header is rewritten only when its
+spectra to OUT_ROOT/spectrum/<name>.hpp, the published fits of each element
+to OUT_ROOT/model/fits/<element>.hpp. A header is rewritten only when its
 text changes. Each generator module of tools/gendata offers
 `generate(data_dir, out_root) -> {path: written}`.
 """
@@ -14,13 +15,13 @@ import argparse
 import importlib.util
 import os
 
-from .gendata import element
+from .gendata import element, model
 from .paths import DATA, ROOT
 
 
 def generators():
     """The generator modules present: the ions, and the spectra where that module exists."""
-    out = [element]
+    out = [element, model]
     if importlib.util.find_spec("tools.gendata.spectrum") is not None:
         from tools.gendata import spectrum
 

@@ -5,8 +5,8 @@
 
 namespace plovis::python {
 
-void bind_model_c(py::module_& m) {
-  model_element::bind(m, &model::c::element, "Non-LTE populations of carbon (C I-III) from built-in data.",
+void bind_model_c_populations(py::module_& m) {
+  model_element::bind(m, &model::c::element,
                       "Ions C I, C II and C III.\n");
 }
 

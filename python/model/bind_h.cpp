@@ -5,8 +5,8 @@
 
 namespace plovis::python {
 
-void bind_model_h(py::module_& m) {
-  model_element::bind(m, &model::h::element, "Non-LTE populations of hydrogen (H I-II) from built-in data.",
+void bind_model_h_populations(py::module_& m) {
+  model_element::bind(m, &model::h::element,
                       "H I: spontaneous emission from both built-in sets of oscillator strengths,\n"
                       "oscillator_strengths_doppler and oscillator_strengths_stark, which split\n"
                       "the pairs between the two line profiles of their source (Lyman alpha in\n"

@@ -5,8 +5,8 @@
 
 namespace plovis::python {
 
-void bind_model_mg(py::module_& m) {
-  model_element::bind(m, &model::mg::element, "Non-LTE populations of magnesium (Mg I-III) from built-in data.",
+void bind_model_mg_populations(py::module_& m) {
+  model_element::bind(m, &model::mg::element,
                       "Ions Mg I, Mg II and Mg III.\n");
 }
 

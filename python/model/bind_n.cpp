@@ -5,8 +5,8 @@
 
 namespace plovis::python {
 
-void bind_model_n(py::module_& m) {
-  model_element::bind(m, &model::n::element, "Non-LTE populations of nitrogen (N I-II) from built-in data.",
+void bind_model_n_populations(py::module_& m) {
+  model_element::bind(m, &model::n::element,
                       "Ions N I and N II.\n");
 }
 

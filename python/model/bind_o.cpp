@@ -5,8 +5,8 @@
 
 namespace plovis::python {
 
-void bind_model_o(py::module_& m) {
-  model_element::bind(m, &model::o::element, "Non-LTE populations of oxygen (O I-II) from built-in data.",
+void bind_model_o_populations(py::module_& m) {
+  model_element::bind(m, &model::o::element,
                       "Ions O I and O II.\n");
 }
 

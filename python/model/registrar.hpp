@@ -68,8 +68,7 @@ inline std::string summary(const char* first, const char* element_note) {
   return std::string(first) + "\n" + channels + "\n" + element_note;
 }
 
-inline void bind(py::module_& m, ElementData element, const char* doc, const char* element_note) {
-  m.doc() = doc;
+inline void bind(py::module_& m, ElementData element, const char* element_note) {
   const std::string rates_doc = docstring(
       summary("Transition rates of the element at every spatial point, in the layouts of\n"
               "population.balance_equation.n_t_plus_Delta_t_XZK.",

@@ -11,7 +11,7 @@ import os
 from . import emit
 
 # Folders of data/ that are not ions.
-NOT_IONS = {"grid", "spectra", "sources"}
+NOT_IONS = {"grid", "spectra", "sources", "model"}
 CONSTANTS = ("i", "Z", "M", "I", "A_H_sun")
 
 TABLE_HPP = """\

@@ -25,7 +25,7 @@
 
 namespace plovis::model {
 
-namespace constants {
+namespace detail {
 
 // Planck constant in eV s (CODATA 2018, exact in SI).
 inline constexpr double h_eV_s = 4.135667696e-15;
@@ -36,10 +36,9 @@ inline constexpr double m_e_c2_eV = 510998.95;
 // Lotz (1968) cross section for one outer electron, sigma = a ln(E/P) / (E P),
 // a in cm2 eV2.
 inline constexpr double lotz_cm2_eV2 = 4.5e-14;
-// pi as a double.
 inline constexpr double pi = 3.141592653589793;
 
-}  // namespace constants
+}  // namespace detail
 
 namespace detail {
 
@@ -146,7 +145,7 @@ inline Spectrum spectrum(const Bivariate& F, double scale) {
   s.by_frequency.l.resize(static_cast<std::size_t>(n));
   for (Index c = 0; c < n; ++c) {
     const Index w = n - 1 - c;
-    s.by_frequency.u[static_cast<std::size_t>(c)] = std::log(::plovis::constants::c_nm / s.by_wavelength(0, w));
+    s.by_frequency.u[static_cast<std::size_t>(c)] = std::log(constants::c_nm / s.by_wavelength(0, w));
     s.by_frequency.l[static_cast<std::size_t>(c)] = std::log(s.by_wavelength(1, w));
   }
   return s;
@@ -189,7 +188,7 @@ inline double photoionisation(const LogTable& sigma, const LogTable& F) {
     G_x = at(sigma, i, x) + at(F, j, x) - 2.0 * x;
     E_x = std::exp(G_x);
   }
-  return (::plovis::constants::photoionisation_cm2 * ::plovis::constants::c_nm) * sum;
+  return (constants::photoionisation_cm2 * constants::c_nm) * sum;
 }
 
 // ---------------------------------------------------------------------------
@@ -215,7 +214,7 @@ struct Milne {
 
 inline Milne milne(const Bivariate& sigma_vs_nu, double chi, double g_k, double g_next) {
   Milne m;
-  m.nu_chi = chi / constants::h_eV_s;
+  m.nu_chi = chi / h_eV_s;
   m.log_weight = std::log(g_k / g_next);
   // Columns at frequency 0 lie off the log axis: dropped.
   Index first = 0;
@@ -342,11 +341,11 @@ inline double milne_integral(const Milne& m, double beta, MilneScratch& s) {
 //           int sigma(nu) nu^2 exp(-(h nu - chi) / kT) dnu,
 // lambda the electron's thermal wavelength.
 inline double milne_alpha(const Milne& m, double T, MilneScratch& s) {
-  const double beta = constants::h_eV_s / (::plovis::constants::k_B * T);
+  const double beta = h_eV_s / (constants::k_B * T);
   const double q = milne_integral(m, beta, s);
   if (!(q > 0.0)) return 0.0;
   const double log_factor = m.log_weight + lte::log_half_lambda3(lte::thermal_wavelength(T)) +
-                            std::log(8.0 * constants::pi / ::plovis::constants::c2_cm);
+                            std::log(8.0 * pi / constants::c2_cm);
   return std::exp(log_factor + std::log(q));
 }
 
@@ -358,12 +357,12 @@ inline double milne_alpha(const Milne& m, double T, MilneScratch& s) {
 //   <sigma v> = a v E1(P / kT) / (P kT),
 // from int_P^inf ln(E / P) e^(-E / kT) dE = kT E1(P / kT).
 inline double lotz_rate_coefficient(double P, double T) {
-  const double kT = ::plovis::constants::k_B * T;
-  const double v = constants::c_cm * std::sqrt(8.0 * kT / (constants::pi * constants::m_e_c2_eV));
+  const double kT = constants::k_B * T;
+  const double v = c_cm * std::sqrt(8.0 * kT / (pi * m_e_c2_eV));
   const double x = P / kT;
   const double e1 = E1(x);
   if (e1 == 0.0) return 0.0;
-  return constants::lotz_cm2_eV2 * v * (e1 / (P * kT));
+  return lotz_cm2_eV2 * v * (e1 / (P * kT));
 }
 
 }  // namespace detail

@@ -247,17 +247,25 @@ inline Prepared prepare(const Element& e, const Bivariate* F, double d) {
   return p;
 }
 
-// The Milne coefficients in cm3 s-1 at each distinct temperature of the grid:
-// alpha[t][z][k] for the t-th distinct T (of the sorted list T), and the
-// distinct T of each point.
-struct MilneCache {
+// What depends on T alone, at each distinct temperature of the grid (the
+// t-th of the sorted list T): the Milne coefficients alpha[t][z][k], and per
+// ion the published fits in cm3 s-1, the direct-ionisation coefficient out of
+// the ground term, the total radiative and the dielectronic recombination
+// coefficient (fit[t][z] = {q, alpha_rr, alpha_dr}); and the distinct T of
+// each point.
+struct Fits {
+  double q = 0, alpha_rr = 0, alpha_dr = 0;
+};
+
+struct TCache {
   std::vector<double> T;
   std::vector<std::size_t> of_point;
   std::vector<VectorList> alpha;
+  std::vector<std::vector<Fits>> fit;
 };
 
-inline MilneCache milne_cache(const Prepared& p, const Vector& T_X) {
-  MilneCache c;
+inline TCache t_cache(const Prepared& p, const Vector& T_X) {
+  TCache c;
   c.T.assign(T_X.data(), T_X.data() + T_X.size());
   std::sort(c.T.begin(), c.T.end());
   c.T.erase(std::unique(c.T.begin(), c.T.end()), c.T.end());
@@ -266,8 +274,15 @@ inline MilneCache milne_cache(const Prepared& p, const Vector& T_X) {
     c.of_point[static_cast<std::size_t>(x)] =
         static_cast<std::size_t>(std::lower_bound(c.T.begin(), c.T.end(), T_X[x]) - c.T.begin());
   c.alpha.resize(c.T.size());
+  c.fit.resize(c.T.size());
   MilneScratch s;
   for (std::size_t t = 0; t < c.T.size(); ++t) {
+    c.fit[t].resize(p.Z);
+    for (std::size_t z = 0; z + 1 < p.Z; ++z) {
+      const fits::Ion& f = p.e->fits_Z[z];
+      c.fit[t][z] = {fits::rate_coefficient(f.ionization, c.T[t]), fits::alpha(f.radiative, c.T[t]),
+                     fits::alpha(f.dielectronic, c.T[t])};
+    }
     c.alpha[t].resize(p.Z);
     for (std::size_t z = 0; z + 1 < p.Z; ++z) {
       c.alpha[t][z] = Vector::Zero(p.K[z]);
@@ -286,7 +301,8 @@ struct Scratch {
 
 // The rates of one point into R_ij[z], R_ji[z] (K_z x K_z, column-major) and
 // R_ik[z], R_ki[z] (K_z, for every ion but the last).
-inline void point_rates(const Prepared& p, const VectorList& alpha_milne_ZK, double T, double N_e, double tau,
+inline void point_rates(const Prepared& p, const VectorList& alpha_milne_ZK, const std::vector<Fits>& fit, double T,
+                        double N_e, double tau,
                         double Upsilon_without_data, Scratch& s, double* const* R_ij, double* const* R_ji,
                         double* const* R_ik, double* const* R_ki) {
   const Element& e = *p.e;
@@ -317,23 +333,20 @@ inline void point_rates(const Prepared& p, const VectorList& alpha_milne_ZK, dou
     s.out[z] = s.alpha_3b_ZK[z].data();
   }
   for (std::size_t z = 0; z + 1 < Z; ++z) {
-    const fits::Ion& f = e.fits_Z[z];
-    const bool dere = !f.ionization.x.empty();
-    const double q_ground = dere ? fits::rate_coefficient(f.ionization, T) : 0.0;
+    const bool dere = !e.fits_Z[z].ionization.x.empty();
     for (Index k = 0; k < p.K[z]; ++k) {
-      const double q = dere && k < e.ground_Z[z] ? q_ground : lotz_rate_coefficient(p.P_ZK[z][k], T);
+      const double q = dere && k < e.ground_Z[z] ? fit[z].q : lotz_rate_coefficient(p.P_ZK[z][k], T);
       s.R_ci_ZK[z][k] = N_e * q;
     }
   }
   transition::detail::recombination(s.R_ci_ZK, T, e.I_Z, e.g_ZK, e.E_ZK, s.out.data());
   for (std::size_t z = 0; z + 1 < Z; ++z) {
     const Index K = p.K[z];
-    const fits::Ion& f = e.fits_Z[z];
     const Vector& milne = alpha_milne_ZK[z];
     double sum = 0.0;
     for (Index k = 0; k < K; ++k) sum += milne[k];
-    const double rest = std::max(0.0, fits::alpha(f.radiative, T) - sum);
-    const double ground = rest + fits::alpha(f.dielectronic, T);
+    const double rest = std::max(0.0, fit[z].alpha_rr - sum);
+    const double ground = rest + fit[z].alpha_dr;
     Eigen::Map<Vector> Rik(R_ik[z], K), Rki(R_ki[z], K);
     for (Index k = 0; k < K; ++k) {
       const double photo = p.light ? attenuation * p.R_pi_ZK[z][k] : 0.0;
@@ -374,12 +387,13 @@ inline void rates_XZ(const Element& element, const Vector& T_X, const Vector& N_
                      double* const* R_ik, double* const* R_ki) {
   detail::check_all(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Upsilon_without_data);
   const detail::Prepared p = detail::prepare(element, F_lambda_vs_lambda, d);
-  const detail::MilneCache milne = detail::milne_cache(p, T_X);
+  const detail::TCache cache = detail::t_cache(p, T_X);
   detail::Scratch s;
   const std::size_t Z = p.Z;
   for (Index x = 0; x < T_X.size(); ++x) {
     const std::size_t o = static_cast<std::size_t>(x) * Z;
-    detail::point_rates(p, milne.alpha[milne.of_point[static_cast<std::size_t>(x)]], T_X[x], N_e_X[x],
+    const std::size_t t = cache.of_point[static_cast<std::size_t>(x)];
+    detail::point_rates(p, cache.alpha[t], cache.fit[t], T_X[x], N_e_X[x],
                         tau_X ? (*tau_X)[x] : 0.0, Upsilon_without_data, s, R_ij + o, R_ji + o, R_ik + o, R_ki + o);
   }
 }
@@ -422,7 +436,7 @@ inline void n_XZK(const Element& element, const Vector& T_X, const Vector& N_e_X
   check_n_XZK(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Delta_t, n_t_XZK, Upsilon_without_data);
   namespace be = population::balance_equation;
   const detail::Prepared p = detail::prepare(element, F_lambda_vs_lambda, d);
-  const detail::MilneCache milne = detail::milne_cache(p, T_X);
+  const detail::TCache cache = detail::t_cache(p, T_X);
   const std::size_t Z = p.Z;
   MatrixList R_ij(Z), R_ji(Z);
   VectorList R_ik(Z), R_ki(Z);
@@ -441,7 +455,8 @@ inline void n_XZK(const Element& element, const Vector& T_X, const Vector& N_e_X
   const Vector I_Z = element.I_Z;
   for (Index x = 0; x < T_X.size(); ++x) {
     const std::size_t i = static_cast<std::size_t>(x);
-    detail::point_rates(p, milne.alpha[milne.of_point[i]], T_X[x], N_e_X[x], tau_X ? (*tau_X)[x] : 0.0,
+    const std::size_t t = cache.of_point[i];
+    detail::point_rates(p, cache.alpha[t], cache.fit[t], T_X[x], N_e_X[x], tau_X ? (*tau_X)[x] : 0.0,
                         Upsilon_without_data, s, ij.data(), ji.data(), ik.data(), ki.data());
     VectorList next;
     if (n_t_XZK) {
