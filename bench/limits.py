@@ -364,12 +364,13 @@ def carbon():
     print(f"they hold {n[0][excited].sum() / n[0].sum():.2%} of C I "
           f"(Boltzmann share at {T:.0f} K: {n_b[0][excited].sum():.2%})")
     # Three-body recombination by detailed balance from the collisional
-    # ionisation; the rest of C II -> C I is radiative and dielectronic.
-    three_body = N_e * tr.three_body_recombination.R_ZK(R_ci, T, I, g, E)[0]
+    # ionisation, dielectronic from its fit into the ground term; the rest of
+    # C II -> C I is radiative.
     rec = R_ki[0]  # out of C II's ground term into each C I term
-    print(f"C II -> C I: radiative and dielectronic {1 - three_body.sum() / rec.sum():.1%} (into the ground term "
-          f"3P0-2 {rec[:3].sum() / rec.sum():.1%}), three-body {three_body.sum() / rec.sum():.1%}; "
-          "charge exchange absent")
+    three_body = N_e * tr.three_body_recombination.R_ZK(R_ci, T, I, g, E)[0].sum() / rec.sum()
+    dielectronic = N_e * model.alpha_dr_XZ(T_X)[0, 0] / rec.sum()
+    print(f"C II -> C I: radiative {1 - three_body - dielectronic:.1%}, dielectronic {dielectronic:.1%}, three-body "
+          f"{three_body:.1%}; into the ground term 3P0-2 {rec[:3].sum() / rec.sum():.1%}; charge exchange absent")
     print("C I/C II with the collision strength of the pairs without a table (Upsilon_without_data) 1 and 0:")
     for N in (1e8, 1e10, 1e12, 1e14):
         print(f"N_e = {N:.0e}: {ratio(N):.3g} and {ratio(N, Upsilon_without_data=0.0):.3g}")

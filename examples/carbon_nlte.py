@@ -10,7 +10,19 @@ recombination by the Milne relation and dielectronic recombination; see its
 docstring for their sources). Printed beside the Saha-Boltzmann values of the
 library's LTE functions.
 
-FIGURES
+At low density the Sun's light holds carbon far from LTE. The populations tend
+to LTE from N_e = 1e16 cm-3, where collisions take over: by 1e18 cm-3 every
+stage is within 3 per cent of its Saha fraction and every term within 4 per
+cent of its Boltzmann share, by 1e20 cm-3 both within 0.05 per cent.
+
+The low-density rows are not a prediction of the C I/C II ratio (8.1 at
+N_e = 1e8 cm-3). There 91 per cent of the C I ionisation is collisional, 90
+per cent out of excited terms that have no radiative decay in the built-in
+oscillator strengths; these terms fill through the collision strength 1 given
+to every pair without a table (with no collisions for those pairs,
+`Upsilon_without_data=0`, the ratio would be 31.6); 40 per cent of the
+C II -> C I recombination is dielectronic. `bench/limits.py` measures these
+figures.
 """
 import numpy as np
 
