@@ -4,7 +4,7 @@
     python examples/model_dask.py tcp://host:8786    # the workers of a running scheduler
     python examples/model_dask.py --element fe --T 40 --N_e 50 --chunk 100
 
-Carbon in the built-in solar spectrum `sun_harnel` at 1 au, on a grid of
+Carbon (or the element chosen) in the built-in solar spectrum `sun_harnel` at 1 au, on a grid of
 temperatures (5000-20000 K) and electron densities (1e8-1e14 cm-3). Each
 chunk of grid points is one call of `plovis.model.<element>.n_XZK` on a worker;
 the points of a call are independent of one another, so the chunks' results,
@@ -17,6 +17,7 @@ function travels to them by value, so this file need not be on their path.
 `n_XZK_chunked` is importable for use in a program of one's own.
 """
 import argparse
+import contextlib
 import sys
 import time
 
@@ -92,12 +93,10 @@ def main():
     T_X, N_e_X = T.ravel(), N_e.ravel()
     F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()
 
-    if args.scheduler:
-        client = Client(args.scheduler)
-    else:
-        client = Client(LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
-                                     dashboard_address=None))
-    with client:
+    with contextlib.ExitStack() as stack:
+        cluster = args.scheduler or stack.enter_context(
+            LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True, dashboard_address=None))
+        client = stack.enter_context(Client(cluster))
         workers = len(client.scheduler_info()["workers"])
         t0 = time.perf_counter()
         n = n_XZK_chunked(client, args.element, T_X, N_e_X, F, chunk=args.chunk)
