@@ -30,6 +30,7 @@
 #include <plovis/types.hpp>
 
 #include "array_lists.hpp"
+#include "gil.hpp"
 
 namespace plovis::python::convert {
 
@@ -51,9 +52,15 @@ inline std::string what(py::handle h) {
   std::string s = clipped(Py_TYPE(h.ptr())->tp_name);
   if (!py::isinstance<py::array>(h)) return s;
   const auto a = py::reinterpret_borrow<py::array>(h);
-  try {
-    s += " of dtype " + clipped(py::str(a.dtype()).cast<std::string>());
-  } catch (const py::error_already_set&) {
+  const py::object dtype = a.dtype();
+  // NumPy forms the name of a dtype in Python.
+  if (PyObject* name = parking_at_exit([&] { return PyObject_Str(dtype.ptr()); })) {
+    try {
+      s += " of dtype " + clipped(py::reinterpret_steal<py::str>(name).cast<std::string>());
+    } catch (const py::error_already_set&) {
+    }
+  } else {
+    PyErr_Clear();
   }
   s += " and shape (";
   for (py::ssize_t k = 0; k < a.ndim(); ++k) s += (k ? ", " : "") + std::to_string(a.shape(k));
@@ -106,7 +113,7 @@ struct ItemOf<Lazy<U>> {
 // more. An iterable that is not a sequence (a generator) has been read by the
 // conversion and cannot be read again: the entry is then not told.
 template <typename T>
-std::string fault(py::handle src, std::string path = "") {
+std::string fault(py::handle src, std::string path) {
   using U = typename ItemOf<T>::type;
   const std::string at = (path.empty() ? std::string() : " entry " + path) + " (" + what(src) + ")";
   if constexpr (std::is_void_v<U>) {
@@ -114,10 +121,12 @@ std::string fault(py::handle src, std::string path = "") {
   } else {
     if (!pyd::object_is_convertible_to_std_vector(src)) return at + " does not convert to a sequence";
     if (!PySequence_Check(src.ptr())) return at + " does not convert: " + unread;
-    const py::ssize_t n = PySequence_Size(src.ptr());
+    // Reading a sequence defined in Python runs Python code (see load_list).
+    const py::ssize_t n = parking_at_exit([&] { return PySequence_Size(src.ptr()); });
     if (n < 0) PyErr_Clear();
     for (py::ssize_t k = 0; k < n; ++k) {
-      const auto item = py::reinterpret_steal<py::object>(PySequence_GetItem(src.ptr(), k));
+      const auto item =
+          py::reinterpret_steal<py::object>(parking_at_exit([&] { return PySequence_GetItem(src.ptr(), k); }));
       if (!item) {
         PyErr_Clear();
         break;
@@ -127,7 +136,7 @@ std::string fault(py::handle src, std::string path = "") {
       pyd::make_caster<U> caster;
       bool loaded = false;
       try {
-        loaded = caster.load(item, true);
+        loaded = parking_at_exit([&] { return caster.load(item, true); });
       } catch (const py::error_already_set&) {
       }
       if (!loaded) return fault<U>(item, path + "[" + std::to_string(k) + "]");
@@ -153,7 +162,8 @@ void raise_on_fault(const std::string& function, const char* const* names, const
   const char* name = nullptr;
   const std::string* message = nullptr;
   std::size_t k = 0;
-  const auto note = [&](const std::string& fault) {
+  // A function without parameters folds over nothing: note is then unused.
+  [[maybe_unused]] const auto note = [&](const std::string& fault) {
     if (!message && !fault.empty()) {
       name = names[k];
       message = &fault;
@@ -232,12 +242,15 @@ struct type_caster<plovis::python::convert::Checked<T>> {
   using cast_op_type = Value&;
   operator Value&() { return value; }
 
+  // A conversion may run Python code; should the interpreter end the thread
+  // there, it parks before the arguments converted so far are released.
   bool load(handle src, bool convert) {
-    if (value.caster.load(src, convert)) return true;
+    using plovis::python::convert::parking_at_exit;
+    if (parking_at_exit([&] { return value.caster.load(src, convert); })) return true;
     // The first pass of an overloaded function does not convert; it fails as
     // usual so that the next overload is tried.
     if (!convert) return false;
-    value.fault = plovis::python::convert::fault<intrinsic_t<T>>(src);
+    value.fault = parking_at_exit([&] { return plovis::python::convert::fault<intrinsic_t<T>>(src); });
     return true;
   }
 

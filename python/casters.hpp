@@ -4,15 +4,16 @@
 // item, which dominates a call that takes thousands of small tables.
 //
 // Any other item (another dtype or byte order, an ndarray subclass, a nested
-// list, a shape the direct copy does not take) and any other sequence go
-// through pybind11's own conversion, so what converts, what raises TypeError
-// and the values copied are unchanged. Lists of lists reach these through the
-// generic list conversion of their outer level.
+// list, a shape the direct copy does not take) goes through pybind11's own
+// conversion, and any other container is accepted as pybind11 accepts it, so
+// what converts, what raises TypeError and the values copied are unchanged.
+// Lists of lists, at every level, convert here as well.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include <pybind11/stl.h>
 
 #include <plovis/types.hpp>
+
+#include "gil.hpp"
 
 namespace plovis::python {
 
@@ -114,6 +117,65 @@ inline bool direct(PyObject* item, PyTypeObject* ndarray, Bivariate& out) {
 }
 
 template <typename T>
+struct is_list : std::false_type {};
+template <typename U, typename A>
+struct is_list<std::vector<U, A>> : std::true_type {};
+
+// One item of a list of T converted into out: an array straight, anything
+// else through its caster (for a list of lists, the one below).
+template <typename T>
+bool load_item(py::handle item, PyTypeObject* ndarray, bool convert, T& out) {
+  if constexpr (!is_list<T>::value)
+    if (direct(item.ptr(), ndarray, out)) return true;
+  pyd::make_caster<T> caster;
+  if (!parking_at_exit([&] { return caster.load(item, convert); })) return false;
+  out = pyd::cast_op<T&&>(std::move(caster));
+  return true;
+}
+
+// src converted into value, accepting what pybind11's conversion of a
+// std::vector<T> accepts.
+//
+// A list or a tuple is read in place. Any other container (a subclass, a
+// generator, a set, a sequence defined in Python) is first read into a tuple,
+// in one call: its items are then converted as a tuple's. No iterator or
+// generator stays alive across the conversions of the items, and every call
+// that may run Python code goes through parking_at_exit. A daemon thread that
+// the interpreter ends at exit inside the conversion therefore never unwinds
+// a frame holding a Python object (pybind11's iterators would release them
+// without the GIL).
+template <typename T>
+bool load_list(std::vector<T>& value, py::handle src, bool convert) {
+  PyObject* s = src.ptr();
+  py::object read;  // the items of another container
+  if (!PyList_CheckExact(s) && !PyTuple_CheckExact(s)) {
+    if (!pyd::object_is_convertible_to_std_vector(src)) return false;
+    if (!convert && !PySequence_Check(s)) return false;  // a generator is read only when converting
+    PyObject* items = parking_at_exit([s] { return PySequence_Tuple(s); });
+    if (!items) throw py::error_already_set();  // as pybind11's iteration raises
+    read = py::reinterpret_steal<py::object>(items);
+    s = items;
+  }
+  const bool list = PyList_CheckExact(s);
+  value.clear();
+  value.reserve(static_cast<std::size_t>(list ? PyList_GET_SIZE(s) : PyTuple_GET_SIZE(s)));
+  // Fetched at the first item, as pybind11's array conversion does (its first
+  // use imports NumPy).
+  PyTypeObject* ndarray = nullptr;
+  // The conversion of an item may run Python code that changes the list, so
+  // its size is read anew for every item (as a list iterator does) and the
+  // item is held while it converts.
+  for (Py_ssize_t k = 0; k < (list ? PyList_GET_SIZE(s) : PyTuple_GET_SIZE(s)); ++k) {
+    const py::object item =
+        py::reinterpret_borrow<py::object>(list ? PyList_GET_ITEM(s, k) : PyTuple_GET_ITEM(s, k));
+    if (!ndarray) ndarray = parking_at_exit([] { return pyd::npy_api::get().PyArray_Type_; });
+    value.emplace_back();
+    if (!load_item(item, ndarray, convert, value.back())) return false;
+  }
+  return true;
+}
+
+template <typename T>
 struct array_list_caster : pyd::list_caster<std::vector<T>, T> {
   using value_type = std::vector<T>;
 
@@ -123,29 +185,13 @@ struct array_list_caster : pyd::list_caster<std::vector<T>, T> {
   template <typename U>
   static py::handle cast(U&& src, py::return_value_policy, py::handle);
 
-  bool load(py::handle src, bool convert) {
-    PyObject* s = src.ptr();
-    const bool list = PyList_CheckExact(s);
-    if (!list && !PyTuple_CheckExact(s)) return pyd::list_caster<std::vector<T>, T>::load(src, convert);
-    value_type& value = this->value;
-    value.clear();
-    value.reserve(static_cast<std::size_t>(list ? PyList_GET_SIZE(s) : PyTuple_GET_SIZE(s)));
-    PyTypeObject* ndarray = nullptr;  // fetched at the first item, as the generic conversion does
-    // The generic conversion of an item may run Python code that changes the
-    // list, so its size is read anew for every item (as a list iterator does)
-    // and the item is held while it converts.
-    for (Py_ssize_t k = 0; k < (list ? PyList_GET_SIZE(s) : PyTuple_GET_SIZE(s)); ++k) {
-      const py::object item =
-          py::reinterpret_borrow<py::object>(list ? PyList_GET_ITEM(s, k) : PyTuple_GET_ITEM(s, k));
-      if (!ndarray) ndarray = pyd::npy_api::get().PyArray_Type_;
-      value.emplace_back();
-      if (direct(item.ptr(), ndarray, value.back())) continue;
-      pyd::make_caster<T> generic;
-      if (!generic.load(item, convert)) return false;
-      value.back() = pyd::cast_op<T&&>(std::move(generic));
-    }
-    return true;
-  }
+  bool load(py::handle src, bool convert) { return load_list(this->value, src, convert); }
+};
+
+// Lists of lists of arrays: pybind11's results, the conversion above.
+template <typename T>
+struct list_list_caster : pyd::list_caster<std::vector<T>, T> {
+  bool load(py::handle src, bool convert) { return load_list(this->value, src, convert); }
 };
 
 }  // namespace plovis::python::convert
@@ -158,10 +204,23 @@ template <>
 struct type_caster<plovis::MatrixList> : plovis::python::convert::array_list_caster<plovis::Matrix> {};
 template <>
 struct type_caster<plovis::BivariateList> : plovis::python::convert::array_list_caster<plovis::Bivariate> {};
+template <>
+struct type_caster<plovis::VectorListList> : plovis::python::convert::list_list_caster<plovis::VectorList> {};
+template <>
+struct type_caster<plovis::MatrixListList> : plovis::python::convert::list_list_caster<plovis::MatrixList> {};
+template <>
+struct type_caster<plovis::BivariateListList> : plovis::python::convert::list_list_caster<plovis::BivariateList> {};
+template <>
+struct type_caster<std::vector<plovis::BivariateListList>>
+    : plovis::python::convert::list_list_caster<plovis::BivariateListList> {};
 
 }  // namespace pybind11::detail
 
 namespace plovis::python::convert {
+
+// Where the conversion of src to T fails, for a TypeError (arguments.hpp).
+template <typename T>
+std::string fault(py::handle src, std::string path = "");
 
 // A sequence argument whose items are converted one at a time, when needed,
 // as pybind11 would convert the whole std::vector<T>: it accepts what that
@@ -173,12 +232,14 @@ struct Lazy {
 
   Index size() const { return static_cast<Index>(PyTuple_GET_SIZE(sequence.ptr())); }
 
-  // Item k converted, or TypeError naming the argument.
+  // Item k converted, or TypeError naming the argument and the entry, worded
+  // as for any other argument.
   T item(Index k, const char* name) const {
     pyd::make_caster<T> caster;
-    if (!caster.load(PyTuple_GET_ITEM(sequence.ptr(), k), true))
-      throw py::type_error(std::string(name) + " entry of point " + std::to_string(k) +
-                           " does not convert to a sequence of float64 arrays");
+    py::handle point = PyTuple_GET_ITEM(sequence.ptr(), k);
+    if (!caster.load(point, true))
+      throw py::type_error("argument '" + std::string(name) + "'" +
+                           fault<T>(point, "[" + std::to_string(k) + "]"));
     return pyd::cast_op<T&&>(std::move(caster));
   }
 };
@@ -195,8 +256,15 @@ struct type_caster<plovis::python::convert::Lazy<T>> {
     if (!object_is_convertible_to_std_vector(src)) return false;
     if (!convert && !isinstance<sequence>(src)) return false;
     // A tuple of the items as they are now: a list changed by another thread
-    // during the call does not change what the call reads.
-    value.sequence = tuple(reinterpret_borrow<object>(src));
+    // during the call does not change what the call reads. Reading another
+    // container may run Python code (see load_list).
+    if (PyTuple_Check(src.ptr())) {
+      value.sequence = reinterpret_borrow<tuple>(src);
+      return true;
+    }
+    PyObject* items = plovis::python::convert::parking_at_exit([&] { return PySequence_Tuple(src.ptr()); });
+    if (!items) throw error_already_set();
+    value.sequence = reinterpret_steal<tuple>(items);
     return true;
   }
 };

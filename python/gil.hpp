@@ -43,6 +43,27 @@ inline unsigned long& main_thread_id() noexcept {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
+// f(), a call that may run Python code (a container's __iter__, a generator,
+// NumPy's conversion of an object), on a thread that holds the GIL. Python
+// code gives the GIL up now and then; should the interpreter finalise
+// meanwhile, CPython ends the thread when it asks for the GIL again, and the
+// unwinding would release, without the GIL, the Python objects that the
+// caller's frames hold. It is caught here, before it leaves f, and the thread
+// parks: what the caller holds stays held. Only f's own frames unwind, so f
+// holds no Python object of its own across such a call.
+template <typename F>
+decltype(auto) parking_at_exit(F&& f) {
+#if defined(__GLIBCXX__)
+  try {
+    return f();
+  } catch (abi::__forced_unwind&) {
+    park_thread();  // never rethrown, as in GilRelease
+  }
+#else
+  return f();
+#endif
+}
+
 // Releases the GIL for its lifetime. The destructor takes the GIL back unless
 // the interpreter finalises, and then only on the main thread: any other thread
 // parks. Finalisation may also begin while the thread waits for the GIL;

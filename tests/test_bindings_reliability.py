@@ -63,6 +63,71 @@ def test_exit_while_daemon_threads_are_inside_calls(kind):
         assert "terminate" not in out.stderr
 
 
+# The same while the threads convert arguments that run Python code as they
+# are read: a list whose __iter__ is a generator, at every level of nesting,
+# on the path of a TypeError, which reads the container again, and a float
+# defined in Python read after the step's lists.
+PYTHON_CODE_CALLS = {
+    "boltzmann n_XZK": """
+        g, E = Ions([np.ones(3)] * 20000), Ions([np.arange(3.0)] * 20000)
+        call = lambda: plovis.population.boltzmann_distribution.n_XZK(np.array([1e4]), g, E)
+    """,
+    "photoionization R_K": """
+        sigma = Ions([np.array([[1e17, 2e17, 6e17], [1e-18, 5e-19, 2e-19]])] * 20000)
+        F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()[:, :50].copy()
+        call = lambda: plovis.transition.photoionization.R_K(sigma, F, 0.0)
+    """,
+    "photoionization R_XZK": """
+        sigma = Ions([Ions([np.array([[1e17, 2e17, 6e17], [1e-18, 5e-19, 2e-19]])] * 10000)] * 2)
+        F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()[:, :50].copy()
+        call = lambda: plovis.transition.photoionization.R_XZK(np.zeros(1), sigma, F, np.zeros(1))
+    """,
+    "TypeError": """
+        g, E = Ions([np.ones(3)] * 20000 + [None]), Ions([np.arange(3.0)] * 20001)
+        def call():
+            try:
+                plovis.population.boltzmann_distribution.n_XZK(np.array([1e4]), g, E)
+            except TypeError:
+                pass
+    """,
+    "per-point step, float defined in Python": """
+        class Step:
+            def __float__(self):
+                return float(sum(range(2000)) > 0)
+        n, R, r = [[np.ones(2)]] * 2, [[np.eye(2)]] * 2, [[np.zeros(0)]] * 2
+        call = lambda: plovis.population.balance_equation.n_t_plus_Delta_t_XZK(np.zeros(2), n, R, R, r, r, Step())
+    """,
+}
+
+
+@pytest.mark.parametrize("kind", PYTHON_CODE_CALLS)
+def test_exit_while_daemon_threads_run_python_code_in_conversions(kind):
+    script = textwrap.dedent(
+        """
+        import threading, time
+        import numpy as np
+        import plovis
+
+        class Ions(list):
+            def __iter__(self):
+                for k in range(len(self)):
+                    yield list.__getitem__(self, k)
+        """
+    ) + textwrap.dedent(PYTHON_CODE_CALLS[kind]) + textwrap.dedent(
+        """
+        for _ in range(4):
+            threading.Thread(target=lambda: [call() for _ in iter(int, 1)], daemon=True).start()
+        time.sleep(0.3)
+        """
+    )
+    # Ten processes at once: each ends while its threads are inside conversions.
+    runs = [subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True) for _ in range(10)]
+    for p in runs:
+        out, err = p.communicate(timeout=300)
+        assert (p.returncode, err) == (0, ""), err[-2000:]
+
+
 def test_the_finalising_thread_still_computes():
     # A finaliser that runs while the interpreter finalises (sys.is_finalizing()),
     # on the main thread with daemon threads inside calls, calls plovis: it gets
@@ -254,7 +319,15 @@ BAD_CALLS = {
     "None for one point of the step": (
         lambda: be.n_t_plus_Delta_t_XZK(np.zeros(2), [[np.ones(2)]] * 2, [[np.eye(2)], None], [[np.eye(2)]] * 2,
                                          [[np.zeros(0)]] * 2, [[np.zeros(0)]] * 2, 1.0),
-        "population.balance_equation.n_t_plus_Delta_t_XZK", "R_ij_XZKK", ["point 1"],
+        "population.balance_equation.n_t_plus_Delta_t_XZK", "R_ij_XZKK",
+        ["argument 'R_ij_XZKK' entry [1] (NoneType) does not convert to a sequence"],
+    ),
+    # The step converts each point itself, and words the entry as every call does.
+    "None within one point of the step": (
+        lambda: be.n_t_plus_Delta_t_XZK(np.zeros(2), [[np.ones(2)]] * 2, [[np.eye(2)], [None]], [[np.eye(2)]] * 2,
+                                         [[np.zeros(0)]] * 2, [[np.zeros(0)]] * 2, 1.0),
+        "population.balance_equation.n_t_plus_Delta_t_XZK", "R_ij_XZKK",
+        ["argument 'R_ij_XZKK' entry [1][0] (NoneType) does not convert to a two-dimensional array of float64"],
     ),
 }
 
@@ -294,3 +367,53 @@ def test_calls_that_fit_convert_as_before():
     u = np.linspace(-3, 3, 7)
     assert np.array_equal(H(u, 0.5), H(u, 0.5, 1000))
     assert np.array_equal(H(a=0.5, u_X=u), H(u, 0.5, Y=1000))
+
+
+class Ions(list):
+    def __iter__(self):
+        for k in range(len(self)):
+            yield list.__getitem__(self, k)
+
+
+class Indexed:
+    # A sequence defined in Python: read through __len__ and __getitem__.
+    def __init__(self, items):
+        self.items = items
+
+    def __len__(self):
+        return len(self.items)
+
+    def __getitem__(self, k):
+        return self.items[k]
+
+
+SIGMA = [np.array([[1e17, 2e17, 6e17], [1e-18, 5e-19, 2e-19]]), np.array([[1.5e17, 3e17], [2e-18, 1e-18]])]
+CONTAINERS = {
+    "list subclass with a generator for __iter__": lambda: Ions([Ions(SIGMA), Ions(SIGMA)]),
+    "tuple subclass": lambda: type("Tuple", (tuple,), {})([tuple(SIGMA), SIGMA]),
+    "generator of generators": lambda: ((a for a in SIGMA) for _ in range(2)),
+    "map": lambda: map(list, [SIGMA, SIGMA]),
+    "sequence defined in Python": lambda: Indexed([Indexed(SIGMA), SIGMA]),
+    "nested lists for an array": lambda: [[SIGMA[0].tolist(), SIGMA[1]], SIGMA],
+}
+
+
+@pytest.mark.parametrize("container", CONTAINERS)
+def test_containers_convert_as_lists_do(container):
+    # Every level of a list of lists of tables, given as any container pybind11
+    # takes for a list, converts to the same values.
+    F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()[:, :50].copy()
+    expected = pi.R_XZK(np.zeros(1), [SIGMA, SIGMA], F, np.zeros(1))
+    result = pi.R_XZK(np.zeros(1), CONTAINERS[container](), F, np.zeros(1))
+    assert [a.tobytes() for a in result[0]] == [a.tobytes() for a in expected[0]]
+    assert expected[0][0].any()  # the spectrum reaches the tables: the values are compared
+
+
+def test_an_error_raised_while_a_container_is_read_propagates():
+    class Failing(list):
+        def __iter__(self):
+            raise KeyError("from __iter__")
+
+    F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()[:, :50].copy()
+    with pytest.raises(KeyError, match="from __iter__"):
+        pi.R_XZK(np.zeros(1), [Failing(SIGMA), SIGMA], F, np.zeros(1))

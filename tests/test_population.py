@@ -1,3 +1,5 @@
+import re
+
 import mpmath
 import numpy as np
 import pytest
@@ -666,7 +668,8 @@ def test_per_point_step_names_an_item_that_does_not_convert(k):
     names = ["n_t_XZK", "R_ij_XZKK", "R_ji_XZKK", "R_ik_XZK", "R_ki_XZK"]
     args = [[a, a] for a in _ok()]
     args[k][1] = "not arrays"
-    with pytest.raises(TypeError, match=f"{names[k]} entry of point 1"):
+    message = f"argument '{names[k]}' entry [1] (str) does not convert to a sequence"
+    with pytest.raises(TypeError, match=re.escape(message)):
         be.n_t_plus_Delta_t_XZK(np.zeros(2), *args, 1.0)
 
 
