@@ -97,13 +97,22 @@ int bracket(const char* path) {
       for (auto& t : row) t = r.table();
   }
 
-  // photoionisation of one ion, every table looked up by the full scan
+  // photoionisation of one ion, every table looked up by the full scan: the
+  // log tables made beforehand, their search switched off
   auto pi_scan = [&] {
-    pi::detail::Tables ls = pi::detail::tables(sigma_K);
+    std::vector<math::detail::Log10Table> ls;
+    ls.reserve(sigma_K.size());
+    for (const Bivariate& t : sigma_K) ls.push_back(pi::detail::table(t));
     for (auto& t : ls) t.order.runs = 0;
     pi::detail::Irradiance Fi = pi::detail::irradiance(F);
     Fi.table.order.runs = 0;
-    return pi::detail::rates(sigma_K, ls, Fi, tau);
+    pi::detail::Scratch s;
+    const double attenuation = std::exp(-tau);
+    Vector R(static_cast<Index>(sigma_K.size()));
+    for (std::size_t k = 0; k < sigma_K.size(); ++k)
+      R[static_cast<Index>(k)] = pi::detail::rate(
+          pi::detail::integral(sigma_K[k], ls[k].lx.data(), ls[k].ly.data(), ls[k].order, Fi, s), attenuation);
+    return R;
   };
   if (!same_bits(pi_scan(), pi::R_K(sigma_K, F, tau))) throw std::runtime_error("photoionization: scan differs");
   const double pi_search_t = best([&] { sink = pi::R_K(sigma_K, F, tau)[0]; }, 0.5);
@@ -134,11 +143,11 @@ int checks() {
   std::printf("%-52s %15s %13s %11s\n", "function (data)", "whole call", "checks", "share");
   const Bivariate F = spectrum::sun_harnel::F_lambda_vs_lambda();
   const BivariateList s_ci = element::c_i::sigma_vs_nu_K(), s_cii = element::c_ii::sigma_vs_nu_K(),
-                      s_ciii = BivariateList(1, Bivariate(2, 0));
+                      s_ciii = element::c_iii::sigma_vs_nu_K();
   const std::vector<BivariateList> s_ZK{s_ci, s_cii, s_ciii};
   const VectorList g_ZK{element::c_i::g_K(), element::c_ii::g_K(), element::c_iii::g_K()};
   const VectorList E_ZK{element::c_i::E_K(), element::c_ii::E_K(), element::c_iii::E_K()};
-  const std::vector<BivariateListList> f_ZKK{element::c_i::f_vs_T_KK(), element::c_ii::f_vs_T_KK(), BivariateListList(1, BivariateList(1, Bivariate(2, 0)))};
+  const std::vector<BivariateListList> f_ZKK{element::c_i::f_vs_T_KK(), element::c_ii::f_vs_T_KK(), element::c_iii::f_vs_T_KK()};
   const MatrixList fosc_ZKK{element::c_i::f_KK(), element::c_ii::f_KK(), element::c_iii::f_KK()};
   Vector I_Z(3);
   I_Z << element::c_i::I(), element::c_ii::I(), element::c_iii::I();
@@ -156,7 +165,7 @@ int checks() {
          [&] { std::vector<BivariateList> c; sink = tr::photoionization::detail::check_ZK(s_ZK, c).size(); });
   const Vector x10 = Vector::Zero(10), tau10 = Vector::LinSpaced(10, 0, 1);
   report("photoionization.R_XZK (C I-III, 10 points)", [&] { sink = tr::photoionization::R_XZK(x10, s_ZK, F, tau10)[0][0][0]; },
-         [&] { std::vector<BivariateList> c; sink = tr::photoionization::detail::check_XZK(x10, s_ZK, tau10, c).size(); });
+         [&] { std::vector<BivariateList> c; sink = tr::photoionization::detail::check_XZK(x10, s_ZK, F, tau10, c).size(); });
 
   const Vector T100 = Vector::LinSpaced(100, 3e3, 3e4), Ne100 = Vector::Constant(100, 1e9);
   report("collisional_excitation.R_KK (C I)", [&] { sink = tr::collisional_excitation::R_KK(8e3, 1e9, g_ZK[0], E_ZK[0], f_ZKK[0])(0, 1); },
@@ -185,9 +194,9 @@ int checks() {
          });
   const MatrixList A = tr::spontaneous_emission::R_ZKK(fosc_ZKK, g_ZK, E_ZK);
   report("photoexcitation_lorentz.R_ZKK (C I-III)", [&] { sink = tr::photoexcitation_lorentz::R_ZKK(g_ZK, E_ZK, A, F, 0.1)[0](0, 1); },
-         [&] { tr::photoexcitation_lorentz::detail::check_ZKK(g_ZK, E_ZK, A); });
+         [&] { tr::detail::check_tau("tau", 0.1); tr::detail::check_spectrum(F); tr::photoexcitation_lorentz::detail::check_ZKK(g_ZK, E_ZK, A); });
   report("photoexcitation_lorentz.R_XZKK (C I-III, 10 pts)", [&] { sink = tr::photoexcitation_lorentz::R_XZKK(x10, g_ZK, E_ZK, A, F, tau10)[0][0](0, 1); },
-         [&] { tr::detail::at_least({"tau_X"}, tau10.size(), {"x_X"}, 10); tr::photoexcitation_lorentz::detail::check_ZKK(g_ZK, E_ZK, A); });
+         [&] { tr::photoexcitation_lorentz::detail::check_XZKK(x10, tau10, g_ZK, E_ZK, A, F); });
 
   // collisional ionisation: a cross section and a velocity distribution per term of C I
   Bivariate sv(2, 200), fv(2, 500);
@@ -196,7 +205,7 @@ int checks() {
   const std::vector<BivariateList> sv_ZK{BivariateList(158, sv), BivariateList(77, sv), BivariateList(1, sv)};
   const VectorList v_ZK{Vector::Constant(158, 300.0), Vector::Constant(77, 500.0), Vector::Constant(1, 900.0)};
   report("collisional_ionization.R_ZK (158 + 77 terms)", [&] { sink = tr::collisional_ionization::R_ZK(sv_ZK, fv, v_ZK, 1e9)[0][0]; },
-         [&] { tr::collisional_ionization::detail::check_ZK(sv_ZK, v_ZK); });
+         [&] { tr::collisional_ionization::detail::check_distribution(fv); tr::collisional_ionization::detail::check_ZK(sv_ZK, v_ZK); });
 
   const VectorList Rpi = tr::photoionization::R_ZK(s_ZK, F, 0.0);
   const VectorListList Rpi_X(100, Rpi);

@@ -103,14 +103,9 @@ void bind_population_boltzmann_distribution(py::module_& m) {
   def_holding_gil(
       m, "n_XZK",
       [](const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
-        bd::check_n_XZK(T_X, g_ZK, E_ZK);
-        std::vector<Index> sizes;
-        for (const Vector& g : g_ZK) sizes.push_back(g.size());
-        std::vector<double*> data;
-        convert::Built<VectorListList> n{convert::vector_list_list(T_X.size(), sizes, data)};
-        convert::GilRelease release;
-        bd::n_XZK(T_X, g_ZK, E_ZK, data.data());
-        return n;
+        convert::PerPoint<VectorListList> n;
+        bd::n_XZK(T_X, g_ZK, E_ZK, n.storage());
+        return n.take();
       },
       summary, returns, Param{"T_X", T_X}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});
 }
@@ -136,15 +131,9 @@ void bind_population_saha_ionization_equation(py::module_& m) {
       m, "n_XZK",
       [](const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
          const VectorList& g_ZK, const VectorList& E_ZK) {
-        se::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);  // before the results are sized from n_XZK
-        const std::size_t Z = static_cast<std::size_t>(I_Z.size());
-        std::vector<double*> data;
-        convert::Built<VectorListList> n{convert::list_list(T_X.size(), Z, data, [&](Index x, std::size_t z, double*& d) {
-          return convert::new_vector(n_XZK[static_cast<std::size_t>(x)][z].size(), d);
-        })};
-        convert::GilRelease release;
-        se::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, data.data());
-        return n;
+        convert::PerPoint<VectorListList> n;
+        se::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, n.storage());
+        return n.take();
       },
       "Calculates LTE electrons population using Saha equation.", "Electrons populations in 1.", Param{"n_XZK", n_ZK},
       Param{"T_X", T}, Param{"N_e_X", N_e}, Param{"I_Z", I_Z}, Param{"g_ZK", g_K}, Param{"E_ZK", E_K});

@@ -94,40 +94,13 @@ Must be sorted in ascending order over energies!)";
 constexpr const char* f_ZKK = R"(Oscillator strengths in 1.
 Must be sorted in ascending order over energies per element!)";
 
-// The term count of each ion: the sizes of its K x K blocks.
-std::vector<Index> term_counts(const VectorList& g_ZK) {
-  std::vector<Index> K;
-  K.reserve(g_ZK.size());
-  for (const Vector& g : g_ZK) K.push_back(g.size());
-  return K;
-}
-
-// The sizes of per-ion lists of rates between ions: the table count of every
-// ion but the last, whose entry is empty.
-template <typename Tables>
-std::vector<Index> but_last(const std::vector<Tables>& tables_ZK) {
-  std::vector<Index> K(tables_ZK.size(), 0);
-  for (std::size_t z = 0; z + 1 < tables_ZK.size(); ++z) K[z] = static_cast<Index>(tables_ZK[z].size());
-  return K;
-}
-
-// The per-point recombination of radiative_recombination and three_body_recombination.
-using RecombinationCheck = void (*)(const VectorListList&, const Vector&, const Vector&, const VectorList&,
-                                    const VectorList&);
-using RecombinationInto = void (*)(const VectorListList&, const Vector&, const Vector&, const VectorList&,
-                                   const VectorList&, double* const*);
-template <RecombinationCheck check, RecombinationInto R_XZK_into>
+// The per-point recombination of radiative_recombination and
+// three_body_recombination, one function of the library.
 convert::Built<VectorListList> recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
                                                 const VectorList& g_ZK, const VectorList& E_ZK) {
-  check(R_XZK, T_X, I_Z, g_ZK, E_ZK);  // before the results are sized from R_XZK
-  const std::size_t Z = static_cast<std::size_t>(I_Z.size());
-  std::vector<double*> data;
-  convert::Built<VectorListList> R{convert::list_list(T_X.size(), Z, data, [&](Index x, std::size_t z, double*& d) {
-    return convert::new_vector(z + 1 < Z ? R_XZK[static_cast<std::size_t>(x)][z].size() : 0, d);
-  })};
-  convert::GilRelease release;
-  R_XZK_into(R_XZK, T_X, I_Z, g_ZK, E_ZK, data.data());
-  return R;
+  convert::PerPoint<VectorListList> R;
+  transition::radiative_recombination::R_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK, R.storage());
+  return R.take();
 }
 
 }  // namespace
@@ -149,12 +122,9 @@ distribution).)";
   def_holding_gil(
       m, "R_XZKK",
       [](const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
-        q::check_R_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
-        std::vector<double*> data;
-        convert::Built<MatrixListList> R{convert::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
-        convert::GilRelease release;
-        q::R_XZKK(T_X, R_XZKK, g_ZK, E_ZK, data.data());
-        return R;
+        convert::PerPoint<MatrixListList> R;
+        q::R_XZKK(T_X, R_XZKK, g_ZK, E_ZK, R.storage());
+        return R.take();
       },
       summary, returns, Param{"T_X", T_X}, Param{"R_XZKK", R_excitation_ZKK}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK});
 }
@@ -176,12 +146,9 @@ void bind_transition_collisional_excitation(py::module_& m) {
       m, "R_XZKK",
       [](const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
          const std::vector<BivariateListList>& f_vs_T_ZKK) {
-        q::check_R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
-        std::vector<double*> data;
-        convert::Built<MatrixListList> R{convert::matrix_list_list(T_X.size(), term_counts(g_ZK), data)};
-        convert::GilRelease release;
-        q::R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, data.data());
-        return R;
+        convert::PerPoint<MatrixListList> R;
+        q::R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, R.storage());
+        return R.take();
       },
       summary, returns, Param{"T_X", T}, Param{"N_e_X", N_e_X}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK},
       Param{"f_vs_T_ZKK", f_vs_T});
@@ -203,12 +170,9 @@ void bind_transition_collisional_ionization(py::module_& m) {
       m, "R_XZK",
       [](const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
          const Vector& N_e_X) {
-        q::check_R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X);
-        std::vector<double*> data;
-        convert::Built<VectorListList> R{convert::vector_list_list(N_e_X.size(), but_last(sigma_vs_v_ZK), data)};
-        convert::GilRelease release;
-        q::R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, data.data());
-        return R;
+        convert::PerPoint<VectorListList> R;
+        q::R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, R.storage());
+        return R.take();
       },
       summary, returns, Param{"sigma_vs_v_ZK", sigma_vs_v}, Param{"f_vs_v", f_vs_v}, Param{"v_ZK", v_K},
       Param{"N_e_X", N_e_X_electrons});
@@ -232,12 +196,9 @@ shape.
       m, "R_XZKK",
       [](const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
          const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
-        q::check_R_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X);
-        std::vector<double*> data;
-        convert::Built<MatrixListList> R{convert::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
-        convert::GilRelease release;
-        q::R_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, data.data());
-        return R;
+        convert::PerPoint<MatrixListList> R;
+        q::R_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, R.storage());
+        return R.take();
       },
       summary, returns, Param{"x_X", x_X}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK}, Param{"A_ZKK", A_ZKK},
       Param{"F_lambda_vs_lambda", F_lambda_vs_lambda}, Param{"tau_X", tau});
@@ -259,12 +220,9 @@ void bind_transition_photoionization(py::module_& m) {
       m, "R_XZK",
       [](const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
          const Vector& tau_X) {
-        q::check_R_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X);
-        std::vector<double*> data;
-        convert::Built<VectorListList> R{convert::vector_list_list(x_X.size(), but_last(sigma_vs_nu_ZK), data)};
-        convert::GilRelease release;
-        q::R_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X, data.data());
-        return R;
+        convert::PerPoint<VectorListList> R;
+        q::R_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X, R.storage());
+        return R.take();
       },
       summary, returns, Param{"x_X", x_X}, Param{"sigma_vs_nu_ZK", sigma_vs_nu_in_cm2},
       Param{"F_lambda_vs_lambda", F_lambda_vs_lambda}, Param{"tau_X", tau});
@@ -278,7 +236,7 @@ void bind_transition_radiative_recombination(py::module_& m) {
   const char* returns = "Rate coefficients in cm3 s-1; multiply by N_e for rates in s-1.";
   def(m, "R_ZK", &q::R_ZK, summary, returns, Param{"R_ZK", R_photoionization}, Param{"T", T}, Param{"I_Z", I_Z},
       Param{"g_ZK", g_ZK_any_order}, Param{"E_ZK", E_ZK_any_order});
-  def_holding_gil(m, "R_XZK", &recombination_XZK<q::check_R_XZK, q::R_XZK>, summary, returns, Param{"R_XZK", R_photoionization}, Param{"T_X", T_X}, Param{"I_Z", I_Z},
+  def_holding_gil(m, "R_XZK", &recombination_XZK, summary, returns, Param{"R_XZK", R_photoionization}, Param{"T_X", T_X}, Param{"I_Z", I_Z},
       Param{"g_ZK", g_ZK_any_order}, Param{"E_ZK", E_ZK_any_order});
 }
 
@@ -295,12 +253,9 @@ void bind_transition_spontaneous_emission(py::module_& m) {
   def_holding_gil(
       m, "R_XZKK",
       [](const Vector& x_X, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
-        q::check_R_XZKK(x_X, f_ZKK, g_ZK, E_ZK);
-        std::vector<double*> data;
-        convert::Built<MatrixListList> R{convert::matrix_list_list(x_X.size(), term_counts(g_ZK), data)};
-        convert::GilRelease release;
-        q::R_XZKK(x_X, f_ZKK, g_ZK, E_ZK, data.data());
-        return R;
+        convert::PerPoint<MatrixListList> R;
+        q::R_XZKK(x_X, f_ZKK, g_ZK, E_ZK, R.storage());
+        return R.take();
       },
       summary, returns, Param{"x_X", x_X}, Param{"f_ZKK", f_ZKK}, Param{"g_ZK", g_ZK}, Param{"E_ZK", E_ZK});
 }
@@ -313,7 +268,7 @@ void bind_transition_three_body_recombination(py::module_& m) {
   const char* returns = "Rate coefficients in cm3 s-1; multiply by N_e for rates in s-1.";
   def(m, "R_ZK", &q::R_ZK, summary, returns, Param{"R_ZK", R_photoionization}, Param{"T", T}, Param{"I_Z", I_Z},
       Param{"g_ZK", g_ZK_any_order}, Param{"E_ZK", E_ZK_any_order});
-  def_holding_gil(m, "R_XZK", &recombination_XZK<q::check_R_XZK, q::R_XZK>, summary, returns, Param{"R_XZK", R_photoionization}, Param{"T_X", T_X}, Param{"I_Z", I_Z},
+  def_holding_gil(m, "R_XZK", &recombination_XZK, summary, returns, Param{"R_XZK", R_photoionization}, Param{"T_X", T_X}, Param{"I_Z", I_Z},
       Param{"g_ZK", g_ZK_any_order}, Param{"E_ZK", E_ZK_any_order});
 }
 

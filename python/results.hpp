@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -10,9 +11,11 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <plovis/storage.hpp>
 #include <plovis/types.hpp>
 
 #include "casters.hpp"
+#include "gil.hpp"
 
 // Lists of arrays are returned as new NumPy-owned arrays, each allocated once
 // (pybind11's own conversion wraps every Eigen result in a capsule and a view,
@@ -139,17 +142,39 @@ py::object Built<T>::take() {
   return std::move(outer);
 }
 
-// A list of lists of new one-dimensional arrays: entry [x][z] has sizes[z]
-// elements, its buffer at data[x * sizes.size() + z].
-inline Held vector_list_list(Index X, const std::vector<Index>& sizes, std::vector<double*>& data) {
-  return list_list(X, sizes.size(), data, [&](Index, std::size_t z, double*& d) { return new_vector(sizes[z], d); });
-}
+// The result of a per-point function as new NumPy arrays (T a VectorListList
+// or a MatrixListList): `storage()` is the library's storage callback, which
+// makes the arrays of the shape the library asks for after its checks, with
+// the GIL held, and then releases the GIL for the computation; `take()` takes
+// it back and gives the result. Declared before the call, the result is
+// destroyed after the GIL is taken back, also when the call throws.
+template <typename T>
+class PerPoint {
+ public:
+  auto storage() {
+    return [this](const plovis::storage::Shape& s) {
+      plovis::storage::Buffers data;
+      result_.emplace(list_list(s.X, s.Z, data, [&](Index x, std::size_t z, double*& d) {
+        const std::size_t e = static_cast<std::size_t>(x) * s.Z + z;
+        if constexpr (std::is_same_v<T, MatrixListList>)
+          return new_matrix(s.rows[e], s.cols[e], d);
+        else
+          return new_vector(s.rows[e], d);
+      }));
+      released_.emplace();
+      return data;
+    };
+  }
 
-// The same for square matrices: entry [x][z] is sizes[z] x sizes[z].
-inline Held matrix_list_list(Index X, const std::vector<Index>& sizes, std::vector<double*>& data) {
-  return list_list(X, sizes.size(), data,
-                   [&](Index, std::size_t z, double*& d) { return new_matrix(sizes[z], sizes[z], d); });
-}
+  Built<T> take() {
+    released_.reset();
+    return std::move(*result_);
+  }
+
+ private:
+  std::optional<Built<T>> result_;
+  std::optional<GilRelease> released_;
+};
 
 }  // namespace plovis::python::convert
 

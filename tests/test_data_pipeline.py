@@ -134,7 +134,8 @@ def test_multi_term_tables_compile_to_the_listed_values(tmp_path):
     })
     out = tmp_path / "include" / "plovis"
     gen_data.generate(str(out), data)
-    shutil.copy(os.path.join(INCLUDE, "types.hpp"), out / "types.hpp")
+    for name in ("types.hpp", "table.hpp"):  # the hand-written headers the generated ones include
+        shutil.copy(os.path.join(INCLUDE, name), out / name)
     header = (out / "element" / "x_i.hpp").read_text()
     assert header.count("1000, 2000") == 1  # the shared grid is stored once
     (tmp_path / "main.cpp").write_text(PROGRAM)

@@ -1,5 +1,5 @@
 """The C++ per-point forms against the per-ion forms, bit for bit, and their
-output-pointer and point-by-point forms against the returning ones: the
+forms into caller storage and point-by-point forms against the returning ones: the
 program tests/cpp/per_point.cpp, compiled as CI compiles the plain C++ use of
 the headers (Eigen from the cmeel-eigen wheel of the test extra)."""
 import os

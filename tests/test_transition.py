@@ -207,9 +207,9 @@ def test_ionization_against_numpy():
 
 @pytest.mark.parametrize("sigma, f, v_ij", [
     (table([500.0], [1e-17]), table([700.0], [1e-3]), 100.0),            # one column each
-    (table([100.0, 900.0], [1e-17, 1e-17]), table([0, 900.0], [1, 1]), 900.0),  # v_ij = v_hi
-    (table([100.0, 900.0], [1e-17, 1e-17]), table([0, 900.0], [1, 1]), 950.0),  # v_ij above v_hi
-    (EMPTY, table([0, 900.0], [1, 1]), 100.0),                            # no cross sections
+    (table([100.0, 900.0], [1e-17, 1e-17]), table([1.0, 900.0], [1, 1]), 900.0),  # v_ij = v_hi
+    (table([100.0, 900.0], [1e-17, 1e-17]), table([1.0, 900.0], [1, 1]), 950.0),  # v_ij above v_hi
+    (EMPTY, table([1.0, 900.0], [1, 1]), 100.0),                            # no cross sections
     (table([100.0, 900.0], [1e-17, 1e-17]), EMPTY, 100.0),                # no distribution
 ])
 def test_ionization_without_a_range_is_zero(sigma, f, v_ij):
@@ -429,7 +429,8 @@ NEGATIVE = table([3e15, 5e15, 6e15], [2e-18, -1e-18, 1e-18])
 def test_photoionization_refuses_negative_and_nan_entries(spectrum, call, where, bad, what):
     with pytest.raises(ValueError) as e:
         call(T_.photoionization, spectrum, bad)
-    assert str(e.value) == where + what + "; it must not be negative or NaN"
+    rule = "positive and finite" if "frequency" in what else "non-negative and finite"
+    assert str(e.value) == where + what + "; it must be " + rule
 
 
 def by_frequency(s):
@@ -566,7 +567,8 @@ def test_photoionization_lookups_match_the_scalar_interpolator(sigma, shape):
     lam = {"ascending": lam, "repeated": np.repeat(lam, 2), "two bands": np.concatenate([lam[::3], lam])}[shape]
     F = table(lam, 1e-5 * (1.5 + np.sin(np.arange(lam.size) * 0.37)))
     pi = T_.photoionization
-    expected = photoionization_by_points(sigma, F)
+    # the spectrum is read by ascending wavelength, as the cross sections are
+    expected = photoionization_by_points(sigma, by_frequency(F))
     assert expected > 0
     R = [pi.R_ik(sigma, F, 0.0), *pi.R_K([sigma, EMPTY, sigma], F, 0.0)[[0, 2]]]
     np.testing.assert_array_equal(np.array(R).view(np.int64), np.full(3, expected).view(np.int64))

@@ -2,12 +2,15 @@
 // names the argument and the sizes involved. Called once at function entry.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "types.hpp"
 
@@ -91,6 +94,109 @@ inline void densities(const char* name, const Vector& N_X, Index n = -1) {
   if (n < 0 || n > N_X.size()) n = N_X.size();
   for (Index k = 0; k < n; ++k)
     if (!non_negative_finite(N_X[k])) not_a_density(entry(name, k), N_X[k]);
+}
+
+// Tabulated functions (row 0 the abscissae, row 1 the ordinates) that a
+// function interpolates or integrates on log axes: abscissae positive and
+// finite, ordinates non-negative and finite, columns read by ascending
+// abscissa whatever their stored order. A table whose first abscissa exceeds
+// its last is read from its last column to its first, and columns still out of
+// order then in a stable sort by abscissa (repeated abscissae, which draw a
+// step, keep their order). A table that ascends is read as it stands.
+
+// The quantities of a table's two rows and their units, for messages.
+struct Axes {
+  const char* x;
+  const char* x_unit;
+  const char* y;
+  const char* y_unit;
+};
+
+// How the columns of a table are read in ascending order.
+struct Columns {
+  bool reverse = false, sort = false;
+  bool in_order() const { return !reverse && !sort; }
+};
+
+namespace detail {
+
+[[noreturn]] inline void refuse_column(const std::string& where, const char* what, Index c, double v, const char* unit,
+                                       const char* rule) {
+  fail(where + ": the " + what + " in column " + std::to_string(c) + " is " + number(v) + (*unit ? " " : "") + unit +
+       "; it must be " + rule);
+}
+
+// Order of the columns from what one pass found: whether the abscissae never
+// fall (`up`), never rise (`down`), and the first and last of them.
+inline Columns columns(bool up, bool down, double first, double last) {
+  Columns o;
+  if (up) return o;
+  o.reverse = first > last;
+  o.sort = !(o.reverse && down);
+  return o;
+}
+
+}  // namespace detail
+
+// One pass over the n columns of a table stored column by column, `stride`
+// doubles apart (v[stride c] the abscissa, v[stride c + 1] the ordinate): its
+// entries checked and the order of its columns found, without branches; the
+// column at fault is looked for only on failure, and `where()` then names the
+// table.
+template <typename Where>
+inline Columns table(const double* v, Index n, Index stride, const Axes& axes, Where where) {
+  if (n == 0) return {};
+  constexpr double max = std::numeric_limits<double>::max();
+  bool valid = true, up = true, down = true;
+  double last = v[0];
+  for (Index c = 0; c < n; ++c) {
+    const double x = v[stride * c], y = v[stride * c + 1];
+    valid &= (x > 0) & (x <= max) & (y >= 0) & (y <= max);
+    up &= x >= last;
+    down &= x <= last;
+    last = x;
+  }
+  if (!valid)
+    for (Index c = 0; c < n; ++c) {
+      const double x = v[stride * c], y = v[stride * c + 1];
+      if (!positive_finite(x)) detail::refuse_column(where(), axes.x, c, x, axes.x_unit, "positive and finite");
+      if (!non_negative_finite(y)) detail::refuse_column(where(), axes.y, c, y, axes.y_unit, "non-negative and finite");
+    }
+  return detail::columns(up, down, v[0], last);
+}
+
+template <typename Where>
+inline Columns table(const Bivariate& t, const Axes& axes, Where where) {
+  return table(t.data(), t.cols(), 2, axes, where);
+}
+
+// The columns of a table that does not ascend, in order, into `out`.
+inline void put_in_order(const Bivariate& t, const Columns& o, Bivariate& out) {
+  if (!o.sort) {
+    out = t.rowwise().reverse();
+    return;
+  }
+  const Index n = t.cols();
+  std::vector<Index> at(static_cast<std::size_t>(n));
+  for (Index c = 0; c < n; ++c) at[static_cast<std::size_t>(c)] = o.reverse ? n - 1 - c : c;
+  std::stable_sort(at.begin(), at.end(), [&](Index a, Index b) { return t(0, a) < t(0, b); });
+  out.resize(2, n);
+  for (Index c = 0; c < n; ++c) out.col(c) = t.col(at[static_cast<std::size_t>(c)]);
+}
+
+// A table checked at entry, in order: itself where it ascends, else `copy`.
+inline const Bivariate& in_order(const Bivariate& t, Bivariate& copy) {
+  const Index n = t.cols();
+  if (n == 0) return t;
+  bool up = true, down = true;
+  for (Index c = 1; c < n; ++c) {
+    up &= t(0, c) >= t(0, c - 1);
+    down &= t(0, c) <= t(0, c - 1);
+  }
+  const Columns o = detail::columns(up, down, t(0, 0), t(0, n - 1));
+  if (o.in_order()) return t;
+  put_in_order(t, o, copy);
+  return copy;
 }
 
 }  // namespace plovis::check

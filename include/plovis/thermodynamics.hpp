@@ -185,15 +185,22 @@ inline VectorList Lambda_ZX(const Vector& x_X, const VectorListList& n_XZK, cons
 namespace cooling_rate_approximation {
 
 // Tabulated cooling efficiency (row 0 temperatures in K, row 1 efficiency in
-// erg s-1 cm3), interpolated in log10 of both axes, times N_A N_e.
+// erg s-1 cm3), interpolated in log10 of both axes, times N_A N_e. The table
+// is checked as the tables of the rates are (check::table) and read by
+// ascending temperature.
 inline Vector L_X(const Matrix& Lambda_vs_T, const Vector& T_X, const Vector& N_e_X, const Vector& N_A_X) {
   check::at_least("Lambda_vs_T rows", Lambda_vs_T.rows(), "the two rows of temperature and efficiency", 2);
   check::same_size("N_e_X", N_e_X.size(), "T_X", T_X.size());
   check::same_size("N_A_X", N_A_X.size(), "T_X", T_X.size());
   check::temperatures("T_X", T_X);
   check::densities("N_e_X", N_e_X);
-  const Vector T_Y = Lambda_vs_T.row(0).transpose();
-  const Vector Lambda_Y = Lambda_vs_T.row(1).transpose();
+  check::table(Lambda_vs_T.data(), Lambda_vs_T.cols(), Lambda_vs_T.rows(),
+               {"temperature", "K", "cooling efficiency", "erg s-1 cm3"}, [] { return std::string("Lambda_vs_T"); });
+  const Bivariate table = Lambda_vs_T.topRows(2);
+  Bivariate copy;
+  const Bivariate& in_order = check::in_order(table, copy);
+  const Vector T_Y = in_order.row(0).transpose();
+  const Vector Lambda_Y = in_order.row(1).transpose();
   const Vector efficiency = math::interp1d_log10xy::f_X(T_Y, Lambda_Y, T_X);
   return ((efficiency.array() * N_A_X.array()) * N_e_X.array()).matrix();
 }

@@ -1,6 +1,6 @@
 // The per-point forms against the per-ion forms: entry x of every per-point
 // result holds the same bits as the per-ion function at the arguments of point
-// x, and the output-pointer forms write the bits of the returning forms. Run
+// x, and the forms into caller storage write the bits of the returning forms. Run
 // by tests/test_per_point_cpp.py; prints one line per check and exits 1 on
 // any failure.
 #include <cmath>
@@ -61,32 +61,56 @@ std::vector<List> nan_like(std::vector<List> like) {
   return like;
 }
 
-// The output-pointer form into caller storage against the returning form;
-// then, on arguments that `invalid` makes refused, that the form throws
-// std::invalid_argument and leaves the storage as it was.
+// The form into caller storage against the returning form: storage::into
+// fills the caller's lists with the returned bits, in the containers they
+// hold where those have the right sizes. Refused arguments throw before the
+// storage is asked for, and a table of buffers of the wrong length, or without
+// a buffer where an entry has elements, is refused before anything is written.
 template <typename List, typename Into, typename Refused>
 void output_form(const char* name, const std::vector<List>& returned, const Into& into, const Refused& refused) {
   std::vector<List> out = nan_like(returned);
-  into(storage::buffers(out).data());
+  const storage::Buffers before = storage::buffers(out);
+  into(storage::into(out));
   // Entries the form does not write (the last ion of the ionisation rates) are empty.
-  expect(same_bits(out, returned), std::string(name) + ": the output-pointer form writes the returned bits");
-  std::vector<List> untouched = nan_like(returned);
-  bool thrown = false;
+  expect(same_bits(out, returned) && storage::buffers(out) == before,
+         std::string(name) + ": the form into caller storage writes the returned bits in place");
+  bool asked = false, thrown = false;
   try {
-    refused(storage::buffers(untouched).data());
+    refused([&](const storage::Shape&) {
+      asked = true;
+      return storage::Buffers{};
+    });
   } catch (const std::invalid_argument&) {
     thrown = true;
+  }
+  expect(thrown && !asked, std::string(name) + ": refused arguments throw before the storage is asked for");
+  std::vector<List> untouched = nan_like(returned);
+  std::string short_table, null_entry;
+  try {
+    into([&](const storage::Shape&) {
+      storage::Buffers b = storage::buffers(untouched);
+      b.pop_back();
+      return b;
+    });
+  } catch (const std::invalid_argument& e) {
+    short_table = e.what();
+  }
+  try {
+    into([&](const storage::Shape&) {
+      storage::Buffers b = storage::buffers(untouched);
+      b.front() = nullptr;
+      return b;
+    });
+  } catch (const std::invalid_argument& e) {
+    null_entry = e.what();
   }
   bool all_nan = true;
   for (const List& point : untouched)
     for (const auto& a : point) all_nan = all_nan && a.array().isNaN().all();
-  expect(thrown && all_nan, std::string(name) + ": refused arguments throw before anything is written");
-}
-
-// Every column of a table in ascending order of its first row.
-Bivariate ascending(const Bivariate& t) {
-  if (t.cols() > 1 && t(0, 0) > t(0, t.cols() - 1)) return t.rowwise().reverse();
-  return t;
+  expect(short_table.find("the storage callback returned") == 0 &&
+             null_entry.find("the storage callback returned no buffer for entry [0][0]") == 0 && all_nan,
+         std::string(name) + ": a faulty table of buffers is refused before anything is written (\"" + short_table +
+             "\", \"" + null_entry + "\")");
 }
 
 // A spectrum from 50 to 5000 nm.
@@ -129,32 +153,32 @@ int main() {
   // Boltzmann fractions.
   const VectorListList n_XZK = bd::n_XZK(T_X, g_ZK, E_ZK);
   per_point("boltzmann_distribution.n_XZK", n_XZK, [&](Index x) { return bd::n_ZK(T_X[x], g_ZK, E_ZK); });
-  output_form("boltzmann_distribution.n_XZK", n_XZK, [&](double* const* out) { bd::n_XZK(T_X, g_ZK, E_ZK, out); },
-              [&](double* const* out) { bd::n_XZK(T_bad, g_ZK, E_ZK, out); });
+  output_form("boltzmann_distribution.n_XZK", n_XZK, [&](auto&& out) { bd::n_XZK(T_X, g_ZK, E_ZK, out); },
+              [&](auto&& out) { bd::n_XZK(T_bad, g_ZK, E_ZK, out); });
 
   // Saha populations.
   const VectorListList s_XZK = se::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);
   per_point("saha_ionization_equation.n_XZK", s_XZK,
             [&](Index x) { return se::n_ZK(n_XZK[x], T_X[x], N_e_X[x], I_Z, g_ZK, E_ZK); });
   output_form("saha_ionization_equation.n_XZK", s_XZK,
-              [&](double* const* out) { se::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, out); },
-              [&](double* const* out) { se::n_XZK(n_XZK, T_bad, N_e_X, I_Z, g_ZK, E_ZK, out); });
+              [&](auto&& out) { se::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, out); },
+              [&](auto&& out) { se::n_XZK(n_XZK, T_bad, N_e_X, I_Z, g_ZK, E_ZK, out); });
 
   // Collisional excitation and de-excitation.
   namespace ce = tr::collisional_excitation;
   namespace cd = tr::collisional_deexcitation;
-  const std::vector<BivariateListList> f_vs_T_ZKK{h_i::f_vs_T_KK(), BivariateListList{}};
+  const std::vector<BivariateListList> f_vs_T_ZKK{h_i::f_vs_T_KK(), h_ii::f_vs_T_KK()};
   const MatrixListList ex = ce::R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
   per_point("collisional_excitation.R_XZKK", ex,
             [&](Index x) { return ce::R_ZKK(T_X[x], N_e_X[x], g_ZK, E_ZK, f_vs_T_ZKK); });
   output_form("collisional_excitation.R_XZKK", ex,
-              [&](double* const* out) { ce::R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, out); },
-              [&](double* const* out) { ce::R_XZKK(T_X, N_e_X.head(X - 1), g_ZK, E_ZK, f_vs_T_ZKK, out); });
+              [&](auto&& out) { ce::R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, out); },
+              [&](auto&& out) { ce::R_XZKK(T_X, N_e_X.head(X - 1), g_ZK, E_ZK, f_vs_T_ZKK, out); });
   const MatrixListList de = cd::R_XZKK(T_X, ex, g_ZK, E_ZK);
   per_point("collisional_deexcitation.R_XZKK", de, [&](Index x) { return cd::R_ZKK(T_X[x], ex[x], g_ZK, E_ZK); });
   output_form("collisional_deexcitation.R_XZKK", de,
-              [&](double* const* out) { cd::R_XZKK(T_X, ex, g_ZK, E_ZK, out); },
-              [&](double* const* out) { cd::R_XZKK(T_bad, ex, g_ZK, E_ZK, out); });
+              [&](auto&& out) { cd::R_XZKK(T_X, ex, g_ZK, E_ZK, out); },
+              [&](auto&& out) { cd::R_XZKK(T_bad, ex, g_ZK, E_ZK, out); });
 
   // Collisional ionisation: hydrogenic cross sections above each term's
   // threshold and a Maxwellian-like velocity distribution.
@@ -184,8 +208,8 @@ int main() {
   Vector N_bad = N_e_X;
   N_bad[1] = -1.0;
   output_form("collisional_ionization.R_XZK", io,
-              [&](double* const* out) { ci::R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, out); },
-              [&](double* const* out) { ci::R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_bad, out); });
+              [&](auto&& out) { ci::R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, out); },
+              [&](auto&& out) { ci::R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_bad, out); });
 
   // Spontaneous emission and photoexcitation.
   namespace sp = tr::spontaneous_emission;
@@ -193,40 +217,39 @@ int main() {
   const MatrixList f_ZKK{h_i::oscillator_strengths_doppler::f_KK(), h_ii::f_KK()};
   const MatrixListList A = sp::R_XZKK(x_X, f_ZKK, g_ZK, E_ZK);
   per_point("spontaneous_emission.R_XZKK", A, [&](Index) { return sp::R_ZKK(f_ZKK, g_ZK, E_ZK); });
-  output_form("spontaneous_emission.R_XZKK", A, [&](double* const* out) { sp::R_XZKK(x_X, f_ZKK, g_ZK, E_ZK, out); },
-              [&](double* const* out) { sp::R_XZKK(x_X, MatrixList{f_ZKK[0]}, g_ZK, E_ZK, out); });
+  output_form("spontaneous_emission.R_XZKK", A, [&](auto&& out) { sp::R_XZKK(x_X, f_ZKK, g_ZK, E_ZK, out); },
+              [&](auto&& out) { sp::R_XZKK(x_X, MatrixList{f_ZKK[0]}, g_ZK, E_ZK, out); });
   const Bivariate F = spectrum();
   const MatrixListList pex = pe::R_XZKK(x_X, g_ZK, E_ZK, A[0], F, tau_X);
   per_point("photoexcitation_lorentz.R_XZKK", pex, [&](Index x) { return pe::R_ZKK(g_ZK, E_ZK, A[0], F, tau_X[x]); });
   output_form("photoexcitation_lorentz.R_XZKK", pex,
-              [&](double* const* out) { pe::R_XZKK(x_X, g_ZK, E_ZK, A[0], F, tau_X, out); },
-              [&](double* const* out) { pe::R_XZKK(x_X, g_ZK, E_ZK, A[0], F, tau_X.head(1), out); });
+              [&](auto&& out) { pe::R_XZKK(x_X, g_ZK, E_ZK, A[0], F, tau_X, out); },
+              [&](auto&& out) { pe::R_XZKK(x_X, g_ZK, E_ZK, A[0], F, tau_X.head(1), out); });
 
   // Photoionisation of Mg II and the recombination from Mg III.
   namespace pi = tr::photoionization;
   const VectorList g_mg{mg_ii::g_K(), mg_iii::g_K()}, E_mg{mg_ii::E_K(), mg_iii::E_K()};
   Vector I_mg(2);
   I_mg << mg_ii::I(), mg_iii::I();
-  std::vector<BivariateList> sigma_vs_nu_ZK{mg_ii::sigma_vs_nu_K(), BivariateList{}};
-  for (Bivariate& t : sigma_vs_nu_ZK[0]) t = ascending(t);
+  const std::vector<BivariateList> sigma_vs_nu_ZK{mg_ii::sigma_vs_nu_K(), mg_iii::sigma_vs_nu_K()};
   const VectorListList phi = pi::R_XZK(x_X, sigma_vs_nu_ZK, F, tau_X);
   per_point("photoionization.R_XZK", phi, [&](Index x) { return pi::R_ZK(sigma_vs_nu_ZK, F, tau_X[x]); });
   output_form("photoionization.R_XZK", phi,
-              [&](double* const* out) { pi::R_XZK(x_X, sigma_vs_nu_ZK, F, tau_X, out); },
-              [&](double* const* out) { pi::R_XZK(x_X, sigma_vs_nu_ZK, F, tau_X.head(2), out); });
+              [&](auto&& out) { pi::R_XZK(x_X, sigma_vs_nu_ZK, F, tau_X, out); },
+              [&](auto&& out) { pi::R_XZK(x_X, sigma_vs_nu_ZK, F, tau_X.head(2), out); });
   namespace rr = tr::radiative_recombination;
   namespace tb = tr::three_body_recombination;
   const VectorListList rad = rr::R_XZK(phi, T_X, I_mg, g_mg, E_mg);
   per_point("radiative_recombination.R_XZK", rad, [&](Index x) { return rr::R_ZK(phi[x], T_X[x], I_mg, g_mg, E_mg); });
   output_form("radiative_recombination.R_XZK", rad,
-              [&](double* const* out) { rr::R_XZK(phi, T_X, I_mg, g_mg, E_mg, out); },
-              [&](double* const* out) { rr::R_XZK(phi, T_bad, I_mg, g_mg, E_mg, out); });
+              [&](auto&& out) { rr::R_XZK(phi, T_X, I_mg, g_mg, E_mg, out); },
+              [&](auto&& out) { rr::R_XZK(phi, T_bad, I_mg, g_mg, E_mg, out); });
   const VectorListList three = tb::R_XZK(io, T_X, I_Z, g_ZK, E_ZK);
   per_point("three_body_recombination.R_XZK", three,
             [&](Index x) { return tb::R_ZK(io[x], T_X[x], I_Z, g_ZK, E_ZK); });
   output_form("three_body_recombination.R_XZK", three,
-              [&](double* const* out) { tb::R_XZK(io, T_X, I_Z, g_ZK, E_ZK, out); },
-              [&](double* const* out) { tb::R_XZK(VectorListList(io.begin(), io.end() - 1), T_X, I_Z, g_ZK, E_ZK, out); });
+              [&](auto&& out) { tb::R_XZK(io, T_X, I_Z, g_ZK, E_ZK, out); },
+              [&](auto&& out) { tb::R_XZK(VectorListList(io.begin(), io.end() - 1), T_X, I_Z, g_ZK, E_ZK, out); });
 
   // The step of hydrogen with these rates: excitation with photoexcitation,
   // de-excitation with spontaneous emission, ionisation and recombination.

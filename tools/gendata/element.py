@@ -15,41 +15,18 @@ NOT_IONS = {"grid", "spectra", "sources", "model"}
 CONSTANTS = ("i", "Z", "M", "I", "A_H_sun")
 
 TABLE_HPP = """\
-{generated}// Builders of the ion data containers from arrays of literals.
+{generated}// The builders of the ion data containers (plovis/table.hpp) and the
+// temperature grid of the cooling efficiencies.
 #pragma once
 
+#include "../table.hpp"
 #include "../types.hpp"
 
 namespace plovis::element::table {{
 
-// A Vector of the n values.
-inline Vector vector_of(const double* values, Index n) {{
-  Vector v = Vector::Zero(n);
-  for (Index k = 0; k < n; ++k) v[k] = values[k];
-  return v;
-}}
-
-// A 2 x n table: row 0 from x, row 1 from y.
-inline Bivariate bivariate_of(const double* x, const double* y, Index n) {{
-  Bivariate t(2, n);
-  for (Index c = 0; c < n; ++c) {{
-    t(0, c) = x[c];
-    t(1, c) = y[c];
-  }}
-  return t;
-}}
-
-// A 2 x N table of fixed width: row 0 from x, row 1 from y.
-template <int N>
-Fixed<N> fixed_of(const double* x, const double* y) {{
-  Fixed<N> t;
-  for (Index c = 0; c < N; ++c) {{
-    t(0, c) = x[c];
-    t(1, c) = y[c];
-  }}
-  return t;
-}}
-
+using plovis::table::bivariate_of;
+using plovis::table::fixed_of;
+using plovis::table::vector_of;
 {cooling_grid}
 }}  // namespace plovis::element::table
 """
@@ -194,8 +171,9 @@ def _f_vs_T_KK(table, n_terms):
     if not table.rows:
         return (
             comment
-            + "inline const std::vector<std::vector<Fixed<0>>> f_vs_T_KK() {\n"
-            + "  return std::vector<std::vector<Fixed<0>>>(1, std::vector<Fixed<0>>(1));\n}\n"
+            + "// No pair has data: one list of one 2 x 0 table.\n"
+            + "inline const BivariateListList f_vs_T_KK() {\n"
+            + "  return BivariateListList(1, BivariateList(1, Bivariate(2, 0)));\n}\n"
         )
     i = table.integers("i", 0, n_terms)
     j = table.integers("j", 0, n_terms)
@@ -226,7 +204,9 @@ def _sigma_vs_nu_K(table, n_terms):
     if not table.rows:
         return (
             comment
-            + "inline const std::vector<Fixed<0>> sigma_vs_nu_K() { return std::vector<Fixed<0>>(1); }\n"
+            + "// No term has data: one 2 x 0 table.\n"
+            + "inline const BivariateList sigma_vs_nu_K() {\n"
+            + "  return BivariateList(1, Bivariate(2, 0));\n}\n"
         )
     k = table.integers("k", 0, n_terms)
     pool = emit.Pool()

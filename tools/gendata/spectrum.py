@@ -3,7 +3,7 @@
 Each header holds the namespace plovis::spectrum::<name> with the two
 argument-less functions of a built-in spectrum: `E_q_lambda_vs_lambda` (the
 table as stored, A and photons s-1 cm-2 A-1) and `F_lambda_vs_lambda` (its
-energy form, converted by the helper of plovis/spectrum.hpp). The columns
+energy form, converted by the helper of plovis/irradiance.hpp). The columns
 of the table are `static constexpr` arrays of the literals of the file,
 copied into a new 2 x N table on every call.
 """
@@ -17,7 +17,7 @@ HEADER = """\
 {generated}// Built-in spectrum {name}: {n} columns.
 #pragma once
 
-#include "../spectrum.hpp"
+#include "../irradiance.hpp"
 
 namespace plovis::spectrum::{name} {{
 

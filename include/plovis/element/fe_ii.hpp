@@ -1103,7 +1103,10 @@ inline const Matrix f_KK() {
 
 // Photoionisation cross sections by term: row 0 frequency in s-1, row 1
 // cross section in cm2; 2 x 0 for a term without data.
-inline const std::vector<Fixed<0>> sigma_vs_nu_K() { return std::vector<Fixed<0>>(1); }
+// No term has data: one 2 x 0 table.
+inline const BivariateList sigma_vs_nu_K() {
+  return BivariateList(1, Bivariate(2, 0));
+}
 
 // Principal quantum numbers.
 inline const Vector n_K() {

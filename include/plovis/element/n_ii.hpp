@@ -53,8 +53,9 @@ inline Fixed<189> Lambda_vs_T() {
 
 // Effective collision strengths [initial term][final term]: row 0 temperature
 // in K, row 1 effective collision strength; 2 x 0 for a pair without data.
-inline const std::vector<std::vector<Fixed<0>>> f_vs_T_KK() {
-  return std::vector<std::vector<Fixed<0>>>(1, std::vector<Fixed<0>>(1));
+// No pair has data: one list of one 2 x 0 table.
+inline const BivariateListList f_vs_T_KK() {
+  return BivariateListList(1, BivariateList(1, Bivariate(2, 0)));
 }
 
 // Term energies in eV, from the ground term.
@@ -83,7 +84,10 @@ inline const Matrix f_KK() {
 
 // Photoionisation cross sections by term: row 0 frequency in s-1, row 1
 // cross section in cm2; 2 x 0 for a term without data.
-inline const std::vector<Fixed<0>> sigma_vs_nu_K() { return std::vector<Fixed<0>>(1); }
+// No term has data: one 2 x 0 table.
+inline const BivariateList sigma_vs_nu_K() {
+  return BivariateList(1, Bivariate(2, 0));
+}
 
 // Principal quantum numbers.
 inline const Vector n_K() {

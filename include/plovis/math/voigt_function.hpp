@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 #include "../check.hpp"
 #include "../types.hpp"
@@ -13,13 +14,17 @@ namespace plovis::math {
 namespace voigt_function {
 // Trapezoidal integral over Y points spanning [min u_X, max u_X] only. For
 // a = 0 the kernel a / (pi ((u - y)^2 + a^2)) is a delta function, which no
-// grid resolves: H is then its Doppler limit exp(-u^2).
+// grid resolves: H is then its Doppler limit exp(-u^2); so it is for an a whose
+// square leaves the normal doubles (below about 1.5e-154), where the kernel
+// would divide by 0 at the grid's nodes. An infinite a spreads the kernel over
+// all u: H is 0.
 inline Vector H_X(const Vector& u_X, const double& a, const int& Y) {
   detail::damping(a);
   check::non_negative("Y", Y);
   const Index n = u_X.size();
   if (n == 0) return Vector(0);
-  if (a == 0.0) {
+  if (a == std::numeric_limits<double>::infinity()) return Vector::Zero(n);
+  if (a * a < std::numeric_limits<double>::min()) {
     Vector r(n);
     for (Index i = 0; i < n; ++i) r[i] = std::exp(-std::pow(u_X[i], 2));
     return r;

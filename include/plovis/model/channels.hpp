@@ -121,25 +121,16 @@ struct Spectrum {
   LogTable by_frequency;    // ascending u, ln F_lambda
 };
 
-// The columns of F in ascending wavelength: as given where they ascend, from
-// last to first where they descend, else in a stable sort by wavelength.
-inline Spectrum spectrum(const Bivariate& F, double scale) {
+// The columns of F read by ascending wavelength (check::in_order), the flux
+// row scaled.
+inline Spectrum spectrum(const Bivariate& F_lambda_vs_lambda, double scale) {
+  Bivariate copy;
+  const Bivariate& F = check::in_order(F_lambda_vs_lambda, copy);
   const Index n = F.cols();
-  std::vector<Index> at(static_cast<std::size_t>(n));
-  bool up = true, down = true;
-  for (Index c = 1; c < n; ++c) {
-    up = up && F(0, c) >= F(0, c - 1);
-    down = down && F(0, c) <= F(0, c - 1);
-  }
-  for (Index c = 0; c < n; ++c) at[static_cast<std::size_t>(c)] = (!up && down) ? n - 1 - c : c;
-  if (!up && !down)
-    std::stable_sort(at.begin(), at.end(), [&](Index a, Index b) { return F(0, a) < F(0, b); });
   Spectrum s;
   s.by_wavelength.resize(2, n);
-  for (Index c = 0; c < n; ++c) {
-    s.by_wavelength(0, c) = F(0, at[static_cast<std::size_t>(c)]);
-    s.by_wavelength(1, c) = F(1, at[static_cast<std::size_t>(c)]) * scale;
-  }
+  s.by_wavelength.row(0) = F.row(0);
+  s.by_wavelength.row(1) = F.row(1) * scale;
   // By frequency: from the longest wavelength to the shortest.
   s.by_frequency.u.resize(static_cast<std::size_t>(n));
   s.by_frequency.l.resize(static_cast<std::size_t>(n));

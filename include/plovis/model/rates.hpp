@@ -151,18 +151,6 @@ inline void check_element(const Element& e) {
   }
 }
 
-// A spectrum: wavelengths positive and finite, fluxes non-negative and finite.
-inline void check_spectrum(const Bivariate& F) {
-  for (Index c = 0; c < F.cols(); ++c) {
-    if (!check::positive_finite(F(0, c)))
-      check::fail("F_lambda_vs_lambda holds the wavelength " + check::number(F(0, c)) + " nm in column " +
-                  std::to_string(c) + "; wavelengths must be positive and finite");
-    if (!check::non_negative_finite(F(1, c)))
-      check::fail("F_lambda_vs_lambda holds the flux " + check::number(F(1, c)) + " W m-2 nm-1 in column " +
-                  std::to_string(c) + "; fluxes must be non-negative and finite");
-  }
-}
-
 inline void check_points(const Vector& T_X, const Vector& N_e_X, const Bivariate* F, double d, const Vector* tau_X,
                          double Upsilon_without_data) {
   const Index X = T_X.size();
@@ -172,14 +160,14 @@ inline void check_points(const Vector& T_X, const Vector& N_e_X, const Bivariate
   if (tau_X) {
     check::same_size("tau_X", tau_X->size(), "T_X", X);
     for (Index x = 0; x < X; ++x)
-      if (!check::non_negative_finite((*tau_X)[x])) photo::detail::check_tau(check::entry("tau_X", x), (*tau_X)[x]);
+      if (!check::non_negative_finite((*tau_X)[x])) transition::detail::check_tau(check::entry("tau_X", x), (*tau_X)[x]);
   }
   if (!check::positive_finite(d))
     check::fail("d is " + check::number(d) + " au; the distance from the star must be positive and finite");
   if (!check::non_negative_finite(Upsilon_without_data))
     check::fail("Upsilon_without_data is " + check::number(Upsilon_without_data) +
                 "; a collision strength must be non-negative and finite");
-  if (F) check_spectrum(*F);
+  if (F) transition::detail::check_spectrum(*F);
 }
 
 // ---------------------------------------------------------------------------

@@ -60,16 +60,10 @@ inline VectorList n_ZK(const double& T, const VectorList& g_ZK, const VectorList
 
 namespace detail {
 
-// The entry checks of n_XZK, also for callers that provide the results' storage
-// and fill it with detail::n_K.
 inline void check_n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
   check::temperatures("T_X", T_X);
   check_ions(g_ZK, E_ZK);
 }
-
-}  // namespace detail
-
-namespace detail {
 
 // The term fractions of every ion at every point into out[x Z + z], for checked arguments.
 inline void n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK, double* const* out) {
@@ -83,26 +77,21 @@ inline void n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E
 
 }  // namespace detail
 
-// The entry checks of n_XZK alone, for callers that size their storage only
-// from checked arguments.
-inline void check_n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z (Z the length of g_ZK) for the g_ZK[z].size() fractions of
+// ion z at point x.
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK, Allocate&& allocate) {
   detail::check_n_XZK(T_X, g_ZK, E_ZK);
-}
-
-// Output-pointer form, for callers that provide the results' storage:
-// out[x Z + z] (Z the length of g_ZK) receives the g_ZK[z].size() fractions of
-// ion z at point x, entry [x][z] of the returning form below (plovis::storage
-// makes such storage and its table). The arguments are checked as there,
-// before anything is written.
-inline void n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK, double* const* out) {
-  detail::check_n_XZK(T_X, g_ZK, E_ZK);
-  detail::n_XZK(T_X, g_ZK, E_ZK, out);
+  const storage::Buffers out = storage::obtain(
+      storage::vectors(T_X.size(), g_ZK.size(), [&](Index, std::size_t z) { return g_ZK[z].size(); }), allocate);
+  detail::n_XZK(T_X, g_ZK, E_ZK, out.data());
 }
 
 inline VectorListList n_XZK(const Vector& T_X, const VectorList& g_ZK, const VectorList& E_ZK) {
-  detail::check_n_XZK(T_X, g_ZK, E_ZK);
-  VectorListList n = storage::vectors(T_X.size(), g_ZK.size(), [&](Index, std::size_t z) { return g_ZK[z].size(); });
-  detail::n_XZK(T_X, g_ZK, E_ZK, storage::buffers(n).data());
+  VectorListList n;
+  n_XZK(T_X, g_ZK, E_ZK, storage::into(n));
   return n;
 }
 

@@ -201,8 +201,6 @@ inline VectorList n_ZK(const VectorList& n_ZK, const double& T, const double& N_
 
 namespace detail {
 
-// The entry checks of n_XZK, also for callers that provide the results' storage
-// and fill it point by point with detail::n_ZK.
 inline void check_n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
                         const VectorList& g_ZK, const VectorList& E_ZK) {
   const Index X = T_X.size();
@@ -218,10 +216,6 @@ inline void check_n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Ve
   check_element(I_Z, g_ZK, E_ZK);
 }
 
-}  // namespace detail
-
-namespace detail {
-
 // The term populations of every ion at every point into out[x Z + z], for checked arguments.
 inline void n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
                   const VectorList& g_ZK, const VectorList& E_ZK, double* const* out) {
@@ -232,30 +226,25 @@ inline void n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& 
 
 }  // namespace detail
 
-// The entry checks of n_XZK alone, for callers that size their storage only
-// from checked arguments.
-inline void check_n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
-                        const VectorList& g_ZK, const VectorList& E_ZK) {
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z (Z the length of I_Z) for the n_XZK[x][z].size() populations
+// of ion z at point x.
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
+           const VectorList& g_ZK, const VectorList& E_ZK, Allocate&& allocate) {
   detail::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);
-}
-
-// Output-pointer form, for callers that provide the results' storage:
-// out[x Z + z] (Z the length of I_Z) receives the n_XZK[x][z].size()
-// populations of ion z at point x, entry [x][z] of the returning form below.
-// The arguments are checked as there, before anything is written.
-inline void n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
-                  const VectorList& g_ZK, const VectorList& E_ZK, double* const* out) {
-  detail::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);
-  detail::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, out);
+  const storage::Buffers out =
+      storage::obtain(storage::vectors(T_X.size(), static_cast<std::size_t>(I_Z.size()),
+                                       [&](Index x, std::size_t z) { return n_XZK[static_cast<std::size_t>(x)][z].size(); }),
+                      allocate);
+  detail::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, out.data());
 }
 
 inline VectorListList n_XZK(const VectorListList& n_XZK, const Vector& T_X, const Vector& N_e_X, const Vector& I_Z,
                             const VectorList& g_ZK, const VectorList& E_ZK) {
-  detail::check_n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK);
-  VectorListList n = storage::vectors(T_X.size(), static_cast<std::size_t>(I_Z.size()), [&](Index x, std::size_t z) {
-    return n_XZK[static_cast<std::size_t>(x)][z].size();
-  });
-  detail::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, storage::buffers(n).data());
+  VectorListList n;
+  saha_ionization_equation::n_XZK(n_XZK, T_X, N_e_X, I_Z, g_ZK, E_ZK, storage::into(n));
   return n;
 }
 

@@ -2,7 +2,7 @@
 // Built-in spectrum gj_3470_kavarel: 281 columns.
 #pragma once
 
-#include "../spectrum.hpp"
+#include "../irradiance.hpp"
 
 namespace plovis::spectrum::gj_3470_kavarel {
 

@@ -2,7 +2,7 @@
 // Built-in spectrum gj_436_pelvrin_2: 1118 columns.
 #pragma once
 
-#include "../spectrum.hpp"
+#include "../irradiance.hpp"
 
 namespace plovis::spectrum::gj_436_pelvrin_2 {
 

@@ -2,7 +2,7 @@
 // Built-in spectrum hat_p_11_ruvo_danzel: 570 columns.
 #pragma once
 
-#include "../spectrum.hpp"
+#include "../irradiance.hpp"
 
 namespace plovis::spectrum::hat_p_11_ruvo_danzel {
 

@@ -2,7 +2,7 @@
 // Built-in spectrum hd_189733_pelvrin: 1117 columns.
 #pragma once
 
-#include "../spectrum.hpp"
+#include "../irradiance.hpp"
 
 namespace plovis::spectrum::hd_189733_pelvrin {
 

@@ -2,7 +2,7 @@
 // Built-in spectrum hd_209458_nebb: 841 columns.
 #pragma once
 
-#include "../spectrum.hpp"
+#include "../irradiance.hpp"
 
 namespace plovis::spectrum::hd_209458_nebb {
 

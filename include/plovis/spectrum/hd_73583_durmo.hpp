@@ -2,7 +2,7 @@
 // Built-in spectrum hd_73583_durmo: 625 columns.
 #pragma once
 
-#include "../spectrum.hpp"
+#include "../irradiance.hpp"
 
 namespace plovis::spectrum::hd_73583_durmo {
 

@@ -2,7 +2,7 @@
 // Built-in spectrum hd_85512_muscles: 3041 columns.
 #pragma once
 
-#include "../spectrum.hpp"
+#include "../irradiance.hpp"
 
 namespace plovis::spectrum::hd_85512_muscles {
 

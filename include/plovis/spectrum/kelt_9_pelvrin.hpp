@@ -2,7 +2,7 @@
 // Built-in spectrum kelt_9_pelvrin: 1000 columns.
 #pragma once
 
-#include "../spectrum.hpp"
+#include "../irradiance.hpp"
 
 namespace plovis::spectrum::kelt_9_pelvrin {
 

@@ -2,7 +2,7 @@
 // Built-in spectrum sun_celdrin: 649 columns.
 #pragma once
 
-#include "../spectrum.hpp"
+#include "../irradiance.hpp"
 
 namespace plovis::spectrum::sun_celdrin {
 

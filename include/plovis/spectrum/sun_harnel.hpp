@@ -2,7 +2,7 @@
 // Built-in spectrum sun_harnel: 2401 columns.
 #pragma once
 
-#include "../spectrum.hpp"
+#include "../irradiance.hpp"
 
 namespace plovis::spectrum::sun_harnel {
 

@@ -2,7 +2,7 @@
 // Built-in spectrum wasp_80_nebb_pelvrin: 588 columns.
 #pragma once
 
-#include "../spectrum.hpp"
+#include "../irradiance.hpp"
 
 namespace plovis::spectrum::wasp_80_nebb_pelvrin {
 

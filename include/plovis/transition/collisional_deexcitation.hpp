@@ -1,6 +1,7 @@
 // Collisional de-excitation by detailed balance with the Boltzmann ratio
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -22,9 +23,10 @@ using namespace transition::detail;
 // g_i (R_ij exp(E_ij / kT)) / g_j. Far below the excitation threshold the
 // Boltzmann factor overflows although the product is finite; it is then formed
 // through logarithms. An excitation rate that has underflowed to 0 leaves
-// nothing to balance: 0.
+// nothing to balance: 0. A pair of equal energies has a factor of 1, also
+// where kT underflows.
 inline double rate(double T, double R_ij, double g_i, double g_j, double E_ij) {
-  const double boltzmann = std::exp(E_ij / (constants::k_B * T));
+  const double boltzmann = E_ij == 0.0 ? 1.0 : std::exp(E_ij / (constants::k_B * T));
   if (boltzmann == std::numeric_limits<double>::infinity()) {
     if (R_ij == 0.0) return 0.0;
     if (R_ij > 0.0 && std::isfinite(R_ij))
@@ -33,12 +35,19 @@ inline double rate(double T, double R_ij, double g_i, double g_j, double E_ij) {
   return g_i * (R_ij * boltzmann) / g_j;
 }
 
-// The rates of one ion, written into R (K x K).
+// The rates of one ion, written into R (K x K): R(j, i) from R_KK(i, j), a
+// transpose. Taken in blocks of 8 upper terms j, it reads 8 columns of R_KK
+// and writes one cache line of a column of R at each lower term i; row by row,
+// every read would come from another cache line, which for the many matrices
+// of the per-point form arrive from memory one at a time.
 inline void rates(double T, const Matrix& R_KK, const Vector& g_K, const Vector& E_K, Eigen::Ref<Matrix> R) {
   const Index K = g_K.size();
   R.setZero();
-  for (Index i = 0; i < K; ++i)
-    for (Index j = i + 1; j < K; ++j) R(j, i) = rate(T, R_KK(i, j), g_K[i], g_K[j], E_K[j] - E_K[i]);
+  for (Index j0 = 1; j0 < K; j0 += 8) {
+    const Index j1 = std::min<Index>(j0 + 8, K);
+    for (Index i = 0; i + 1 < j1; ++i)
+      for (Index j = std::max(j0, i + 1); j < j1; ++j) R(j, i) = rate(T, R_KK(i, j), g_K[i], g_K[j], E_K[j] - E_K[i]);
+  }
 }
 
 inline Matrix rates(double T, const Matrix& R_KK, const Vector& g_K, const Vector& E_K) {
@@ -117,23 +126,21 @@ inline void rates_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const Ve
 
 }  // namespace detail
 
-inline void check_R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK,
-                         const VectorList& E_ZK) {
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z for the K_z x K_z rates of ion z at point x (column-major).
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK, const VectorList& E_ZK,
+            Allocate&& allocate) {
   detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
-}
-
-// Output-pointer form: out[x Z + z] holds K_z x K_z doubles.
-inline void R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK, const VectorList& E_ZK,
-                   double* const* out) {
-  detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
-  detail::rates_XZKK(T_X, R_XZKK, g_ZK, E_ZK, out);
+  const storage::Buffers out = storage::obtain(storage::square_matrices(T_X.size(), g_ZK), allocate);
+  detail::rates_XZKK(T_X, R_XZKK, g_ZK, E_ZK, out.data());
 }
 
 inline MatrixListList R_XZKK(const Vector& T_X, const MatrixListList& R_XZKK, const VectorList& g_ZK,
                              const VectorList& E_ZK) {
-  detail::check_XZKK(T_X, R_XZKK, g_ZK, E_ZK);
-  MatrixListList R = storage::square_matrices(T_X.size(), g_ZK);
-  detail::rates_XZKK(T_X, R_XZKK, g_ZK, E_ZK, storage::buffers(R).data());
+  MatrixListList R;
+  collisional_deexcitation::R_XZKK(T_X, R_XZKK, g_ZK, E_ZK, storage::into(R));
   return R;
 }
 

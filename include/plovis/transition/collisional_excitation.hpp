@@ -28,17 +28,34 @@ struct Strength {
   Log10Table table;
 };
 
+// From a table checked at entry, read by ascending temperature.
 inline Strength strength(const Bivariate& f_vs_T) {
   Strength s;
-  s.n = f_vs_T.cols();
+  Bivariate copy;
+  const Bivariate& f = check::in_order(f_vs_T, copy);
+  s.n = f.cols();
   if (s.n > 0) {
-    s.T_first = f_vs_T(0, 0);
-    s.T_last = f_vs_T(0, s.n - 1);
-    s.first = f_vs_T(1, 0);
-    s.last = f_vs_T(1, s.n - 1);
-    s.table = log10_table(f_vs_T);
+    s.T_first = f(0, 0);
+    s.T_last = f(0, s.n - 1);
+    s.first = f(1, 0);
+    s.last = f(1, s.n - 1);
+    s.table = math::detail::log10_table(f.row(0), f.row(1), s.n);
   }
   return s;
+}
+
+// A collision-strength table: temperatures positive and finite, strengths
+// non-negative and finite. `z` is -1 for the tables of a single ion, and both
+// terms are -1 for the table of a single pair.
+inline void check_strengths(const Bivariate& f_vs_T, const char* name, long long z, long long i, long long j) {
+  check::table(f_vs_T, {"temperature", "K", "collision strength", ""}, [&] {
+    if (i < 0) return std::string(name);
+    std::string where = name;
+    if (z >= 0) where += "[" + std::to_string(z) + "]";
+    where += "[" + std::to_string(i) + "][" + std::to_string(j) + "] (";
+    if (z >= 0) where += "ion " + std::to_string(z) + ", ";
+    return where + "terms " + std::to_string(i) + " and " + std::to_string(j) + ")";
+  });
 }
 
 // 1 for a pair without data; end values held outside the table; log-log
@@ -52,8 +69,13 @@ inline double upsilon(const Strength& s, double T, double lT) {
 }
 
 // exp(-E_ij / kT) ((T^-0.5 (N_e C)) / g_i) Y, with kT and T^-0.5 (N_e C) given.
+// Far below the threshold the Boltzmann factor underflows to 0 where the
+// prefactor may overflow (T of 1e-100 K and a dense gas): no rate. A pair of
+// equal energies has a factor of 1, also where kT underflows.
 inline double rate(double kT, double prefactor, double g_i, double E_ij, double Y) {
-  return std::exp(-E_ij / kT) * (prefactor / g_i) * Y;
+  const double boltzmann = E_ij == 0.0 ? 1.0 : std::exp(-E_ij / kT);
+  if (boltzmann == 0.0) return 0.0;
+  return boltzmann * (prefactor / g_i) * Y;
 }
 
 inline double prefactor(double T, double N_e) { return std::pow(T, -0.5) * (N_e * constants::C_coll); }
@@ -118,6 +140,8 @@ inline void check_KK(const Vector& g_K, const Vector& E_K, const BivariateListLi
                 " entries, fewer than one per term but the last of the " + std::to_string(K) + " of " + g.str());
   for (Index i = 0; i + 1 < K; ++i)
     at_least(z < 0 ? Name{f, i} : Name{f, z, i}, size_of(f_vs_T_KK[i].size()), g, K);
+  for (Index i = 0; i + 1 < K; ++i)
+    for (Index j = i + 1; j < K; ++j) check_strengths(f_vs_T_KK[i][j], f, z, i, j);
 }
 
 inline void check_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const std::vector<BivariateListList>& f_vs_T_ZKK) {
@@ -141,6 +165,7 @@ inline void check_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList&
 inline double R_ij(const double& T, const double& N_e, const double& g_i, const double& E_ij, const Bivariate& f_vs_T) {
   check::temperature("T", T);
   check::density("N_e", N_e);
+  detail::check_strengths(f_vs_T, "f_vs_T", -1, -1, -1);
   return detail::rate(constants::k_B * T, detail::prefactor(T, N_e), g_i, E_ij,
                       detail::upsilon(detail::strength(f_vs_T), T, std::log10(T)));
 }
@@ -174,23 +199,21 @@ inline void rates_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList&
 
 }  // namespace detail
 
-inline void check_R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
-                         const std::vector<BivariateListList>& f_vs_T_ZKK) {
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z for the K_z x K_z rates of ion z at point x (column-major).
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
+            const std::vector<BivariateListList>& f_vs_T_ZKK, Allocate&& allocate) {
   detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
-}
-
-// Output-pointer form: out[x Z + z] holds K_z x K_z doubles.
-inline void R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
-                   const std::vector<BivariateListList>& f_vs_T_ZKK, double* const* out) {
-  detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
-  detail::rates_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, out);
+  const storage::Buffers out = storage::obtain(storage::square_matrices(T_X.size(), g_ZK), allocate);
+  detail::rates_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, out.data());
 }
 
 inline MatrixListList R_XZKK(const Vector& T_X, const Vector& N_e_X, const VectorList& g_ZK, const VectorList& E_ZK,
                              const std::vector<BivariateListList>& f_vs_T_ZKK) {
-  detail::check_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK);
-  MatrixListList R = storage::square_matrices(T_X.size(), g_ZK);
-  detail::rates_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, storage::buffers(R).data());
+  MatrixListList R;
+  R_XZKK(T_X, N_e_X, g_ZK, E_ZK, f_vs_T_ZKK, storage::into(R));
   return R;
 }
 

@@ -96,6 +96,39 @@ inline void rates(const std::vector<BivariateList>& sigma_vs_v_ZK, const std::ve
   }
 }
 
+// The tables and lower velocity limits are checked at entry: velocities
+// positive and finite, cross sections and probability densities non-negative
+// and finite, limits non-negative (an infinite one leaves no range: no rate).
+// The tables are read by ascending velocity (log10_table).
+inline void check_cross_sections(const Bivariate& sigma_vs_v, const char* name, long long z, long long k) {
+  check::table(sigma_vs_v, {"velocity", "km s-1", "cross section", "cm2"}, [&] {
+    if (k < 0) return std::string(name);
+    if (z < 0) return Name{name, k}.str() + " (term " + std::to_string(k) + ")";
+    return Name{name, z, k}.str() + " (ion " + std::to_string(z) + ", term " + std::to_string(k) + ")";
+  });
+}
+
+inline void check_distribution(const Bivariate& f_vs_v) {
+  check::table(f_vs_v, {"velocity", "km s-1", "probability density", "km-1 s"}, [] { return std::string("f_vs_v"); });
+}
+
+[[noreturn]] inline void not_a_limit(const std::string& name, double v) {
+  check::fail(name + " is " + check::number(v) + " km s-1; a lower velocity limit must be non-negative");
+}
+
+inline void check_limit(const char* name, double v) {
+  if (!(v >= 0.0)) not_a_limit(name, v);
+}
+
+// The tables and limits of the K terms of one ion (named `name`, entry z of v_ZK for z >= 0).
+inline void check_K(const BivariateList& sigma_vs_v_K, const Vector& v_K, const char* name, long long z) {
+  const Index K = size_of(sigma_vs_v_K.size());
+  for (Index k = 0; k < K; ++k) {
+    check_cross_sections(sigma_vs_v_K[static_cast<std::size_t>(k)], name, z, k);
+    if (!(v_K[k] >= 0.0)) not_a_limit(z < 0 ? check::entry("v_K", k) : Name{"v_ZK", z, k}.str(), v_K[k]);
+  }
+}
+
 inline void check_ZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const VectorList& v_ZK) {
   const Index Z = size_of(sigma_vs_v_ZK.size());
   if (Z == 0) return;
@@ -104,10 +137,13 @@ inline void check_ZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Vect
                 std::to_string(Z) + " of sigma_vs_v_ZK");
   for (Index z = 0; z + 1 < Z; ++z)
     at_least({"v_ZK", z}, v_ZK[z].size(), {"sigma_vs_v_ZK", z}, size_of(sigma_vs_v_ZK[z].size()));
+  for (Index z = 0; z + 1 < Z; ++z) check_K(sigma_vs_v_ZK[z], v_ZK[z], "sigma_vs_v_ZK", z);
 }
 
-inline void check_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const VectorList& v_ZK, const Vector& N_e_X) {
+inline void check_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
+                      const Vector& N_e_X) {
   check::densities("N_e_X", N_e_X);
+  check_distribution(f_vs_v);
   check_ZK(sigma_vs_v_ZK, v_ZK);
 }
 
@@ -115,18 +151,24 @@ inline void check_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Vec
 
 inline double R_ik(const Bivariate& sigma_vs_v, const Bivariate& f_vs_v, const double& v_ij, const double& N_e) {
   check::density("N_e", N_e);
+  detail::check_cross_sections(sigma_vs_v, "sigma_vs_v", -1, -1);
+  detail::check_distribution(f_vs_v);
+  detail::check_limit("v_ij", v_ij);
   return detail::rate(sigma_vs_v, detail::log10_table(sigma_vs_v), f_vs_v, detail::log10_table(f_vs_v), v_ij, N_e);
 }
 
 inline Vector R_K(const BivariateList& sigma_vs_v_K, const Bivariate& f_vs_v, const Vector& v_K, const double& N_e) {
   check::density("N_e", N_e);
   detail::at_least({"v_K"}, v_K.size(), {"sigma_vs_v_K"}, detail::size_of(sigma_vs_v_K.size()));
+  detail::check_distribution(f_vs_v);
+  detail::check_K(sigma_vs_v_K, v_K, "sigma_vs_v_K", -1);
   return detail::rates(sigma_vs_v_K, detail::tables(sigma_vs_v_K), f_vs_v, detail::log10_table(f_vs_v), v_K, N_e);
 }
 
 inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
                        const double& N_e) {
   check::density("N_e", N_e);
+  detail::check_distribution(f_vs_v);
   detail::check_ZK(sigma_vs_v_ZK, v_ZK);
   return detail::rates(sigma_vs_v_ZK, detail::tables(sigma_vs_v_ZK), f_vs_v, detail::log10_table(f_vs_v), v_ZK, N_e);
 }
@@ -145,27 +187,26 @@ inline void rates_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Biv
 
 }  // namespace detail
 
-inline void check_R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& /*f_vs_v*/,
-                        const VectorList& v_ZK, const Vector& N_e_X) {
-  detail::check_XZK(sigma_vs_v_ZK, v_ZK, N_e_X);
-}
-
-// Output-pointer form: out[x Z + z] holds one double per table of
-// sigma_vs_v_ZK[z], for every ion z but the last, whose entry is not written.
-inline void R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
-                  const Vector& N_e_X, double* const* out) {
-  detail::check_XZK(sigma_vs_v_ZK, v_ZK, N_e_X);
-  detail::rates_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, out);
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z for one rate per table of sigma_vs_v_ZK[z] at point x, for
+// every ion z but the last, whose entry has no elements.
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v, const VectorList& v_ZK,
+           const Vector& N_e_X, Allocate&& allocate) {
+  detail::check_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X);
+  const std::size_t Z = sigma_vs_v_ZK.size();
+  const storage::Buffers out = storage::obtain(storage::vectors(N_e_X.size(), Z, [&](Index, std::size_t z) {
+                                                 return z + 1 < Z ? detail::size_of(sigma_vs_v_ZK[z].size()) : Index{0};
+                                               }),
+                                               allocate);
+  detail::rates_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, out.data());
 }
 
 inline VectorListList R_XZK(const std::vector<BivariateList>& sigma_vs_v_ZK, const Bivariate& f_vs_v,
                             const VectorList& v_ZK, const Vector& N_e_X) {
-  detail::check_XZK(sigma_vs_v_ZK, v_ZK, N_e_X);
-  const std::size_t Z = sigma_vs_v_ZK.size();
-  VectorListList R = storage::vectors(N_e_X.size(), Z, [&](Index, std::size_t z) {
-    return z + 1 < Z ? detail::size_of(sigma_vs_v_ZK[z].size()) : Index{0};
-  });
-  detail::rates_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, storage::buffers(R).data());
+  VectorListList R;
+  R_XZK(sigma_vs_v_ZK, f_vs_v, v_ZK, N_e_X, storage::into(R));
   return R;
 }
 

@@ -1,5 +1,6 @@
 // What the transition families share: argument names and size checks for
-// their messages, and log tables of tabulated functions.
+// their messages, the checks of spectra and optical depths, and log tables of
+// tabulated functions.
 #pragma once
 
 #include <cstddef>
@@ -40,9 +41,33 @@ inline void covers_terms(const Name& name, const Matrix& M, const Name& ref, Ind
                 std::to_string(K) + " terms of " + ref.str());
 }
 
+// A spectrum: wavelengths positive and finite, irradiances non-negative and finite.
+inline void check_spectrum(const Bivariate& F_lambda_vs_lambda) {
+  check::table(F_lambda_vs_lambda, {"wavelength", "nm", "spectral irradiance", "W m-2 nm-1"},
+               [] { return std::string("F_lambda_vs_lambda"); });
+}
+
+// An optical depth: finite and non-negative (a negative one would amplify
+// the spectrum, a NaN one give NaN rates).
+inline void check_tau(const std::string& name, const double tau) {
+  if (!check::non_negative_finite(tau))
+    check::fail(name + " is " + check::number(tau) + "; an optical depth must be non-negative and finite");
+}
+
+// The first n optical depths of tau_X.
+inline void check_taus(const Vector& tau_X, const Index n) {
+  for (Index x = 0; x < n; ++x)
+    if (!check::non_negative_finite(tau_X[x])) check_tau(check::entry("tau_X", x), tau_X[x]);
+}
+
 using math::detail::Log10Table;
 
-inline Log10Table log10_table(const Bivariate& t) { return math::detail::log10_table(t.row(0), t.row(1), t.cols()); }
+// The log table of a table checked at entry, its columns in order.
+inline Log10Table log10_table(const Bivariate& t) {
+  Bivariate copy;
+  const Bivariate& o = check::in_order(t, copy);
+  return math::detail::log10_table(o.row(0), o.row(1), o.cols());
+}
 
 }  // namespace detail
 

@@ -71,8 +71,10 @@ inline void check_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const Matr
 }
 
 inline void check_XZKK(const Vector& x_X, const Vector& tau_X, const VectorList& g_ZK, const VectorList& E_ZK,
-                       const MatrixList& A_ZKK) {
+                       const MatrixList& A_ZKK, const Bivariate& F_lambda_vs_lambda) {
   at_least({"tau_X"}, tau_X.size(), {"x_X"}, x_X.size());
+  check_taus(tau_X, x_X.size());
+  check_spectrum(F_lambda_vs_lambda);
   check_ZKK(g_ZK, E_ZK, A_ZKK);
 }
 
@@ -80,17 +82,23 @@ inline void check_XZKK(const Vector& x_X, const Vector& tau_X, const VectorList&
 
 inline double R_ij(const double& g_i, const double& g_j, const double& E_ij, const double& A_ji,
                    const Bivariate& F_lambda_vs_lambda, const double& tau) {
+  detail::check_tau("tau", tau);
+  detail::check_spectrum(F_lambda_vs_lambda);
   return detail::rate(g_i, g_j, E_ij, A_ji, detail::log10_table(F_lambda_vs_lambda), tau);
 }
 
 inline Matrix R_KK(const Vector& g_K, const Vector& E_K, const Matrix& A_KK, const Bivariate& F_lambda_vs_lambda,
                    const double& tau) {
+  detail::check_tau("tau", tau);
+  detail::check_spectrum(F_lambda_vs_lambda);
   detail::check_KK(g_K, E_K, A_KK, {"g_K"}, {"E_K"}, {"A_KK"});
   return detail::rates(g_K, E_K, A_KK, detail::log10_table(F_lambda_vs_lambda), tau);
 }
 
 inline MatrixList R_ZKK(const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
                         const Bivariate& F_lambda_vs_lambda, const double& tau) {
+  detail::check_tau("tau", tau);
+  detail::check_spectrum(F_lambda_vs_lambda);
   detail::check_ZKK(g_ZK, E_ZK, A_ZKK);
   return detail::rates(g_ZK, E_ZK, A_ZKK, detail::log10_table(F_lambda_vs_lambda), tau);
 }
@@ -107,23 +115,21 @@ inline void rates_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorLi
 
 }  // namespace detail
 
-inline void check_R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
-                         const Bivariate& /*F_lambda_vs_lambda*/, const Vector& tau_X) {
-  detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK);
-}
-
-// Output-pointer form: out[x Z + z] holds K_z x K_z doubles.
-inline void R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
-                   const Bivariate& F_lambda_vs_lambda, const Vector& tau_X, double* const* out) {
-  detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK);
-  detail::rates_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, out);
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z for the K_z x K_z rates of ion z at point x (column-major).
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
+            const Bivariate& F_lambda_vs_lambda, const Vector& tau_X, Allocate&& allocate) {
+  detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda);
+  const storage::Buffers out = storage::obtain(storage::square_matrices(x_X.size(), g_ZK), allocate);
+  detail::rates_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, out.data());
 }
 
 inline MatrixListList R_XZKK(const Vector& x_X, const VectorList& g_ZK, const VectorList& E_ZK, const MatrixList& A_ZKK,
                              const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
-  detail::check_XZKK(x_X, tau_X, g_ZK, E_ZK, A_ZKK);
-  MatrixListList R = storage::square_matrices(x_X.size(), g_ZK);
-  detail::rates_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, storage::buffers(R).data());
+  MatrixListList R;
+  R_XZKK(x_X, g_ZK, E_ZK, A_ZKK, F_lambda_vs_lambda, tau_X, storage::into(R));
   return R;
 }
 

@@ -34,14 +34,17 @@ struct Irradiance {
   Log10Table table;
 };
 
+// The spectrum is checked at entry (check_spectrum) and read by ascending wavelength.
 inline Irradiance irradiance(const Bivariate& F_lambda_vs_lambda) {
   Irradiance F;
-  F.n = F_lambda_vs_lambda.cols();
+  Bivariate copy;
+  const Bivariate& F_in_order = check::in_order(F_lambda_vs_lambda, copy);
+  F.n = F_in_order.cols();
   if (F.n > 0) {
-    const Eigen::ArrayXd nu_F = constants::c_nm / F_lambda_vs_lambda.row(0).transpose().array();
+    const Eigen::ArrayXd nu_F = constants::c_nm / F_in_order.row(0).transpose().array();
     F.nu_min = nu_F.minCoeff();
     F.nu_max = nu_F.maxCoeff();
-    F.table = table(F_lambda_vs_lambda);
+    F.table = table(F_in_order);
   }
   return F;
 }
@@ -124,10 +127,6 @@ inline Integral integral(const Bivariate& sigma_vs_nu, const double* lx, const d
   return {true, math::detail::trapezoid_dx(y, n, dnu)};
 }
 
-inline Integral integral(const Bivariate& sigma_vs_nu, const Log10Table& ls, const Irradiance& F, Scratch& s) {
-  return integral(sigma_vs_nu, ls.lx.data(), ls.ly.data(), ls.order, F, s);
-}
-
 // The same with the term's log table made in the scratch buffers.
 inline Integral integral(const Bivariate& sigma_vs_nu, const Irradiance& F, Scratch& s) {
   if (sigma_vs_nu.cols() == 0 || F.n == 0) return {false, 0.0};
@@ -135,8 +134,12 @@ inline Integral integral(const Bivariate& sigma_vs_nu, const Irradiance& F, Scra
   return integral(sigma_vs_nu, s.lx.data(), s.ly.data(), s.order, F, s);
 }
 
-// Rate of one term from its integral; `attenuation` is exp(-tau).
-inline double rate(const Integral& I, double attenuation) { return I.any ? attenuation * I.value : 0.0; }
+// Rate of one term from its integral; `attenuation` is exp(-tau). An
+// attenuation that underflows leaves no rate, also where the integral of a
+// vast cross section has overflowed (not 0 times inf).
+inline double rate(const Integral& I, double attenuation) {
+  return I.any && attenuation > 0.0 ? attenuation * I.value : 0.0;
+}
 
 inline double rate(const Bivariate& sigma_vs_nu, const Irradiance& F, double tau) {
   Scratch s;
@@ -145,90 +148,30 @@ inline double rate(const Bivariate& sigma_vs_nu, const Irradiance& F, double tau
 
 // The cross sections are interpolated over ascending frequencies. The built-in
 // tables of several ions run from high to low frequency, and some store the
-// columns of their zero windows out of order, so each table is read in order: a
-// table whose first frequency exceeds its last from its last column to its
-// first, and columns still out of order then in a stable sort by frequency
-// (repeated frequencies, which draw a step in the cross section, keep their
-// order). A table that ascends is read as it stands. Negative or NaN
-// frequencies and cross sections are refused. `ion` and `term` are -1 where the
-// argument has no such index.
-struct Columns {
-  bool reverse = false, sort = false;
-  bool in_order() const { return !reverse && !sort; }
-};
-
-[[noreturn]] inline void refuse_entry(const char* name, long long ion, long long term, const char* what, Index c,
-                                      double v, const char* unit) {
-  std::string where = Name{name, ion >= 0 ? ion : term, ion >= 0 ? term : -1}.str();
-  if (ion >= 0)
-    where += " (ion " + std::to_string(ion) + ", term " + std::to_string(term) + ")";
-  else if (term >= 0)
-    where += " (term " + std::to_string(term) + ")";
-  check::fail(where + ": the " + what + " in column " + std::to_string(c) + " is " + check::number(v) + " " + unit +
-              "; it must not be negative or NaN");
+// columns of their zero windows out of order, so each table is read in order
+// (check::table). Frequencies that are not positive and finite and cross
+// sections that are negative, NaN or infinite are refused. `ion` and `term`
+// are -1 where the argument has no such index.
+inline check::Columns columns(const Bivariate& sigma_vs_nu, const char* name, long long ion, long long term) {
+  return check::table(sigma_vs_nu, {"frequency", "s-1", "cross section", "cm2"}, [&] {
+    std::string where = Name{name, ion >= 0 ? ion : term, ion >= 0 ? term : -1}.str();
+    if (ion >= 0)
+      where += " (ion " + std::to_string(ion) + ", term " + std::to_string(term) + ")";
+    else if (term >= 0)
+      where += " (term " + std::to_string(term) + ")";
+    return where;
+  });
 }
 
-// One pass over the table: its entries checked, the order of its columns found
-// (without branches; the column at fault is looked for only on failure).
-inline Columns columns(const Bivariate& sigma_vs_nu, const char* name, long long ion, long long term) {
-  const Index n = sigma_vs_nu.cols();
-  if (n == 0) return {};
-  const double* v = sigma_vs_nu.data();  // column-major: v[2c] = nu, v[2c + 1] = sigma
-  bool valid = v[0] >= 0, up = true, down = true;
-  valid &= v[1] >= 0;
-  for (Index c = 1; c < n; ++c) {
-    const double nu = v[2 * c], last = v[2 * c - 2];
-    valid &= nu >= 0;
-    valid &= v[2 * c + 1] >= 0;
-    up &= nu >= last;
-    down &= nu <= last;
-  }
-  if (!valid)
-    for (Index c = 0; c < n; ++c) {
-      if (!(v[2 * c] >= 0)) refuse_entry(name, ion, term, "frequency", c, v[2 * c], "s-1");
-      if (!(v[2 * c + 1] >= 0)) refuse_entry(name, ion, term, "cross section", c, v[2 * c + 1], "cm2");
-    }
-  Columns o;
-  if (up) return o;
-  o.reverse = v[0] > v[2 * n - 2];
-  o.sort = !(o.reverse && down);
-  return o;
-}
-
-// The columns of a table that does not ascend, in order, into `out`.
-inline void put_in_order(const Bivariate& sigma_vs_nu, const Columns& o, Bivariate& out) {
-  if (!o.sort) {
-    out = sigma_vs_nu.rowwise().reverse();
-    return;
-  }
-  const Index n = sigma_vs_nu.cols();
-  std::vector<Index> at(static_cast<std::size_t>(n));
-  for (Index c = 0; c < n; ++c) at[static_cast<std::size_t>(c)] = o.reverse ? n - 1 - c : c;
-  std::stable_sort(at.begin(), at.end(), [&](Index a, Index b) { return sigma_vs_nu(0, a) < sigma_vs_nu(0, b); });
-  out.resize(2, n);
-  for (Index c = 0; c < n; ++c) out.col(c) = sigma_vs_nu.col(at[static_cast<std::size_t>(c)]);
-}
+using check::put_in_order;
 
 // The table checked and in order: itself where it ascends, else `copy`.
 inline const Bivariate& check_table(const Bivariate& sigma_vs_nu, const char* name, long long ion, long long term,
                                     Bivariate& copy) {
-  const Columns o = columns(sigma_vs_nu, name, ion, term);
+  const check::Columns o = columns(sigma_vs_nu, name, ion, term);
   if (o.in_order()) return sigma_vs_nu;
   put_in_order(sigma_vs_nu, o, copy);
   return copy;
-}
-
-// An optical depth: finite and non-negative (a negative one would amplify
-// the spectrum, a NaN one give NaN rates).
-inline void check_tau(const std::string& name, const double tau) {
-  if (!check::non_negative_finite(tau))
-    check::fail(name + " is " + check::number(tau) + "; an optical depth must be non-negative and finite");
-}
-
-// The first n optical depths of tau_X.
-inline void check_taus(const Vector& tau_X, const Index n) {
-  for (Index x = 0; x < n; ++x)
-    if (!check::non_negative_finite(tau_X[x])) check_tau(check::entry("tau_X", x), tau_X[x]);
 }
 
 // The tables of one ion checked and in order: the list itself where every table
@@ -238,7 +181,7 @@ inline const BivariateList& check_K(const BivariateList& sigma_vs_nu_K, const ch
   bool copying = false;
   for (std::size_t k = 0; k < sigma_vs_nu_K.size(); ++k) {
     const Bivariate& t = sigma_vs_nu_K[k];
-    const Columns o = columns(t, name, ion, static_cast<long long>(k));
+    const check::Columns o = columns(t, name, ion, static_cast<long long>(k));
     if (!o.in_order() && !copying) {
       copying = true;
       copy.clear();
@@ -283,37 +226,21 @@ inline const std::vector<BivariateList>& check_ZK(const std::vector<BivariateLis
 }
 
 inline const std::vector<BivariateList>& check_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
-                                                   const Vector& tau_X, std::vector<BivariateList>& copy) {
+                                                   const Bivariate& F_lambda_vs_lambda, const Vector& tau_X,
+                                                   std::vector<BivariateList>& copy) {
   at_least({"tau_X"}, tau_X.size(), {"x_X"}, x_X.size());
   check_taus(tau_X, x_X.size());
+  check_spectrum(F_lambda_vs_lambda);
   return check_ZK(sigma_vs_nu_ZK, copy);
 }
 
-using Tables = std::vector<Log10Table>;
-
-inline Tables tables(const BivariateList& sigma_vs_nu_K) {
-  Tables t;
-  t.reserve(sigma_vs_nu_K.size());
-  for (const Bivariate& s : sigma_vs_nu_K) t.push_back(table(s));
-  return t;
-}
-
-// From tables made beforehand, or (without `ls`) each made as its term comes.
-inline Vector rates(const BivariateList& sigma_vs_nu_K, const Tables* ls, const Irradiance& F, double tau,
-                    Scratch& s) {
+// The rates of the terms of one ion, each term's log table made as it comes.
+inline Vector rates(const BivariateList& sigma_vs_nu_K, const Irradiance& F, double tau, Scratch& s) {
   const Index K = size_of(sigma_vs_nu_K.size());
   const double attenuation = std::exp(-tau);
   Vector R(K);
-  for (Index k = 0; k < K; ++k) {
-    const Bivariate& t = sigma_vs_nu_K[k];
-    R[k] = rate(ls ? integral(t, (*ls)[k], F, s) : integral(t, F, s), attenuation);
-  }
+  for (Index k = 0; k < K; ++k) R[k] = rate(integral(sigma_vs_nu_K[k], F, s), attenuation);
   return R;
-}
-
-inline Vector rates(const BivariateList& sigma_vs_nu_K, const Tables& ls, const Irradiance& F, double tau) {
-  Scratch s;
-  return rates(sigma_vs_nu_K, &ls, F, tau, s);
 }
 
 using Integrals = std::vector<std::vector<Integral>>;
@@ -337,22 +264,11 @@ inline void rates(const Integrals& I, double tau, double* const* R) {
     for (std::size_t k = 0; k < I[z].size(); ++k) R[z][k] = rate(I[z][k], attenuation);
 }
 
-inline VectorList rates(const Integrals& I, double tau) {
-  VectorList R(I.size());
-  std::vector<double*> out(I.size());
-  for (std::size_t z = 0; z + 1 < I.size(); ++z) {
-    R[z].resize(size_of(I[z].size()));
-    out[z] = R[z].data();
-  }
-  rates(I, tau, out.data());
-  return R;
-}
-
 // Every ion but the last, which is not ionised.
 inline VectorList rates(const std::vector<BivariateList>& sigma_vs_nu_ZK, const Irradiance& F, double tau) {
   VectorList R(sigma_vs_nu_ZK.size());
   Scratch s;
-  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) R[z] = rates(sigma_vs_nu_ZK[z], nullptr, F, tau, s);
+  for (std::size_t z = 0; z + 1 < sigma_vs_nu_ZK.size(); ++z) R[z] = rates(sigma_vs_nu_ZK[z], F, tau, s);
   return R;
 }
 
@@ -360,6 +276,7 @@ inline VectorList rates(const std::vector<BivariateList>& sigma_vs_nu_ZK, const 
 
 inline double R_ik(const Bivariate& sigma_vs_nu, const Bivariate& F_lambda_vs_lambda, const double& tau) {
   detail::check_tau("tau", tau);
+  detail::check_spectrum(F_lambda_vs_lambda);
   Bivariate copy;
   const Bivariate& sigma = detail::check_table(sigma_vs_nu, "sigma_vs_nu", -1, -1, copy);
   return detail::rate(sigma, detail::irradiance(F_lambda_vs_lambda), tau);
@@ -367,15 +284,17 @@ inline double R_ik(const Bivariate& sigma_vs_nu, const Bivariate& F_lambda_vs_la
 
 inline Vector R_K(const BivariateList& sigma_vs_nu_K, const Bivariate& F_lambda_vs_lambda, const double& tau) {
   detail::check_tau("tau", tau);
+  detail::check_spectrum(F_lambda_vs_lambda);
   BivariateList copy;
   const BivariateList& sigma = detail::check_K(sigma_vs_nu_K, "sigma_vs_nu_K", -1, copy);
   detail::Scratch s;
-  return detail::rates(sigma, nullptr, detail::irradiance(F_lambda_vs_lambda), tau, s);
+  return detail::rates(sigma, detail::irradiance(F_lambda_vs_lambda), tau, s);
 }
 
 inline VectorList R_ZK(const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
                        const double& tau) {
   detail::check_tau("tau", tau);
+  detail::check_spectrum(F_lambda_vs_lambda);
   std::vector<BivariateList> copy;
   const std::vector<BivariateList>& sigma = detail::check_ZK(sigma_vs_nu_ZK, copy);
   return detail::rates(sigma, detail::irradiance(F_lambda_vs_lambda), tau);
@@ -393,30 +312,27 @@ inline void rates_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma
 
 }  // namespace detail
 
-inline void check_R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
-                        const Bivariate& /*F_lambda_vs_lambda*/, const Vector& tau_X) {
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z for one rate per table of sigma_vs_nu_ZK[z] at point x, for
+// every ion z but the last, whose entry has no elements.
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK, const Bivariate& F_lambda_vs_lambda,
+           const Vector& tau_X, Allocate&& allocate) {
   std::vector<BivariateList> copy;
-  detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X, copy);
-}
-
-// Output-pointer form: out[x Z + z] holds one double per table of
-// sigma_vs_nu_ZK[z], for every ion z but the last, whose entry is not written.
-inline void R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
-                  const Bivariate& F_lambda_vs_lambda, const Vector& tau_X, double* const* out) {
-  std::vector<BivariateList> copy;
-  const std::vector<BivariateList>& sigma = detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X, copy);
-  detail::rates_XZK(x_X, sigma, F_lambda_vs_lambda, tau_X, out);
+  const std::vector<BivariateList>& sigma = detail::check_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X, copy);
+  const std::size_t Z = sigma.size();
+  const storage::Buffers out = storage::obtain(storage::vectors(x_X.size(), Z, [&](Index, std::size_t z) {
+                                                 return z + 1 < Z ? detail::size_of(sigma[z].size()) : Index{0};
+                                               }),
+                                               allocate);
+  detail::rates_XZK(x_X, sigma, F_lambda_vs_lambda, tau_X, out.data());
 }
 
 inline VectorListList R_XZK(const Vector& x_X, const std::vector<BivariateList>& sigma_vs_nu_ZK,
                             const Bivariate& F_lambda_vs_lambda, const Vector& tau_X) {
-  std::vector<BivariateList> copy;
-  const std::vector<BivariateList>& sigma = detail::check_XZK(x_X, sigma_vs_nu_ZK, tau_X, copy);
-  const std::size_t Z = sigma.size();
-  VectorListList R = storage::vectors(x_X.size(), Z, [&](Index, std::size_t z) {
-    return z + 1 < Z ? detail::size_of(sigma[z].size()) : Index{0};
-  });
-  detail::rates_XZK(x_X, sigma, F_lambda_vs_lambda, tau_X, storage::buffers(R).data());
+  VectorListList R;
+  R_XZK(x_X, sigma_vs_nu_ZK, F_lambda_vs_lambda, tau_X, storage::into(R));
   return R;
 }
 

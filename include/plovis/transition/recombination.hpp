@@ -133,63 +133,46 @@ inline void recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, co
     recombination(R_XZK[static_cast<std::size_t>(x)], T_X[x], I_Z, g_ZK, E_ZK, out + static_cast<std::size_t>(x) * Z);
 }
 
-inline VectorListList recombination_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z,
-                                        const VectorList& g_ZK, const VectorList& E_ZK) {
-  check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
-  const std::size_t Z = static_cast<std::size_t>(I_Z.size());
-  VectorListList R = storage::vectors(T_X.size(), Z, [&](Index x, std::size_t z) {
-    return z + 1 < Z ? R_XZK[static_cast<std::size_t>(x)][z].size() : Index{0};
-  });
-  recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK, storage::buffers(R).data());
-  return R;
-}
-
 }  // namespace detail
 
 namespace radiative_recombination {
+
 inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
                        const VectorList& E_ZK) {
   lte::temperature("T", T);
   return detail::recombination_ZK(R_ZK, T, I_Z, g_ZK, E_ZK);
 }
+
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries
+// (Z the length of I_Z), entry x Z + z for the R_XZK[x][z].size() rates of ion
+// z at point x, for every ion but the last, whose entry has no elements.
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
+           const VectorList& E_ZK, Allocate&& allocate) {
+  detail::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
+  const std::size_t Z = static_cast<std::size_t>(I_Z.size());
+  const storage::Buffers out = storage::obtain(storage::vectors(T_X.size(), Z, [&](Index x, std::size_t z) {
+                                                 return z + 1 < Z ? R_XZK[static_cast<std::size_t>(x)][z].size() : Index{0};
+                                               }),
+                                               allocate);
+  detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK, out.data());
+}
+
 inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
                             const VectorList& E_ZK) {
-  return detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
+  VectorListList R;
+  radiative_recombination::R_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK, storage::into(R));
+  return R;
 }
-inline void check_R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
-                        const VectorList& E_ZK) {
-  detail::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
-}
-// Output-pointer form: out[x Z + z] holds R_XZK[x][z].size() doubles, for
-// every ion z but the last (Z the length of I_Z), whose entry is not written.
-inline void R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
-                  const VectorList& E_ZK, double* const* out) {
-  detail::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
-  detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK, out);
-}
+
 }  // namespace radiative_recombination
 
+// Three-body recombination is the same computation on the collisional
+// ionisation rates: the functions of radiative_recombination under its names.
 namespace three_body_recombination {
-inline VectorList R_ZK(const VectorList& R_ZK, const double& T, const Vector& I_Z, const VectorList& g_ZK,
-                       const VectorList& E_ZK) {
-  lte::temperature("T", T);
-  return detail::recombination_ZK(R_ZK, T, I_Z, g_ZK, E_ZK);
-}
-inline VectorListList R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
-                            const VectorList& E_ZK) {
-  return detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
-}
-inline void check_R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
-                        const VectorList& E_ZK) {
-  detail::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
-}
-// Output-pointer form: out[x Z + z] holds R_XZK[x][z].size() doubles, for
-// every ion z but the last (Z the length of I_Z), whose entry is not written.
-inline void R_XZK(const VectorListList& R_XZK, const Vector& T_X, const Vector& I_Z, const VectorList& g_ZK,
-                  const VectorList& E_ZK, double* const* out) {
-  detail::check_recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK);
-  detail::recombination_XZK(R_XZK, T_X, I_Z, g_ZK, E_ZK, out);
-}
+using radiative_recombination::R_XZK;
+using radiative_recombination::R_ZK;
 }  // namespace three_body_recombination
 
 }  // namespace plovis::transition

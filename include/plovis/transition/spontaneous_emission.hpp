@@ -77,22 +77,22 @@ inline MatrixList R_ZKK(const MatrixList& f_ZKK, const VectorList& g_ZK, const V
   return R;
 }
 
-inline void check_R_XZKK(const Vector& /*x_X*/, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
+// Into storage from the caller (plovis/storage.hpp): after the checks of the
+// returning form below, allocate(shape) gives the buffers of the X Z entries,
+// entry x Z + z for the K_z x K_z coefficients of ion z at point x
+// (column-major). They do not depend on the point: computed for the first,
+// copied to the others.
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void R_XZKK(const Vector& x_X, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK,
+            Allocate&& allocate) {
   detail::check_ZKK(f_ZKK, g_ZK, E_ZK);
-}
-
-// Output-pointer form: out[x Z + z] holds K_z x K_z doubles. The coefficients
-// do not depend on the point: computed for the first, copied to the others.
-inline void R_XZKK(const Vector& x_X, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK,
-                   double* const* out) {
-  detail::check_ZKK(f_ZKK, g_ZK, E_ZK);
-  detail::rates(x_X.size(), f_ZKK, g_ZK, E_ZK, out);
+  const storage::Buffers out = storage::obtain(storage::square_matrices(x_X.size(), g_ZK), allocate);
+  detail::rates(x_X.size(), f_ZKK, g_ZK, E_ZK, out.data());
 }
 
 inline MatrixListList R_XZKK(const Vector& x_X, const MatrixList& f_ZKK, const VectorList& g_ZK, const VectorList& E_ZK) {
-  detail::check_ZKK(f_ZKK, g_ZK, E_ZK);
-  MatrixListList R = storage::square_matrices(x_X.size(), g_ZK);
-  detail::rates(x_X.size(), f_ZKK, g_ZK, E_ZK, storage::buffers(R).data());
+  MatrixListList R;
+  R_XZKK(x_X, f_ZKK, g_ZK, E_ZK, storage::into(R));
   return R;
 }
 
