@@ -2,8 +2,10 @@
 
     PYTHONPATH=build python bench/bench_model.py [--repeat 5]
 
-Carbon (C I-III), 100 points, T 5000-20000 K and N_e 1e8-1e14 cm-3 (a 10 x 10
-grid), in `sun_harnel` at 1 au:
+Carbon (C I-III), 100 points, T 5000-20000 K and N_e 1e8-1e14 cm-3, in
+`sun_harnel` at 1 au, on two sets of points: a 10 x 10 grid (10 distinct T,
+so that the model's channels of T alone are computed 10 times) and 100 points
+along which both vary (100 distinct T):
 - `rates_XZ` against the step over the same points (`n_t_plus_Delta_t_XZK` with
   those rates, from Saha-Boltzmann, Delta_t = inf);
 - `n_XZK` against the channels of the carbon example assembled in Python from
@@ -11,11 +13,11 @@ grid), in `sun_harnel` at 1 au:
   relation and the Maxwell distribution of collisional ionisation change with
   T), then one step over all points. That assembly has fewer channels than the
   model (no dielectronic recombination, the n-point photoionisation rule, Lotz
-  out of every term): its time is a floor for doing the model's work in Python.
-Iron (Fe I-III), the same 100 points: `n_XZK` against the step alone.
-Then `n_XZK` over the 100 points of each element cut into chunks on 1, 2 and 4
-threads (each call releases the GIL), the joined results equal to the serial
-call bit for bit.
+  out of every term): the example's former way, not the model redone in Python.
+Iron (Fe I-III), the same points: `n_XZK` against the step alone.
+Then each element's `n_XZK` over the 100 points of distinct T cut into chunks
+on 1, 2 and 4 threads (each call releases the GIL), the joined results equal
+to the serial call bit for bit.
 
 Times are medians of `--repeat` calls after a warm-up, the two sides of a row
 called in turn.
@@ -139,36 +141,38 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--repeat", type=int, default=5)
     repeat = parser.parse_args().repeat
-    T_X, N_e_X = grid()
     F = plovis.spectrum.sun_harnel.F_lambda_vs_lambda()
     x_X = np.zeros(POINTS)
-    rows = []
-
-    c = plovis.model.c
-    rates = c.rates_XZ(T_X, N_e_X, F)
-    n0 = saha_boltzmann((el.c_i, el.c_ii, el.c_iii), T_X, N_e_X)
-    t_rates, t_step = medians([lambda: c.rates_XZ(T_X, N_e_X, F),
-                               lambda: be.n_t_plus_Delta_t_XZK(x_X, n0, *rates, np.inf)], repeat)
-    rows.append(("carbon", "`rates_XZ`", t_rates, "the step with those rates", t_step, "<= 1"))
+    c, fe = plovis.model.c, plovis.model.fe
     python = CarbonInPython(F)
-    t_model, t_python = medians([lambda: c.n_XZK(T_X, N_e_X, F), lambda: python.n_XZK(T_X, N_e_X)], repeat)
-    rows.append(("carbon", "`n_XZK`", t_model, "the example's channels in Python", t_python, "<= 1/3"))
+    grids = {"10 x 10": grid(), "100 T": (np.geomspace(5000.0, 20000.0, POINTS), np.geomspace(1e8, 1e14, POINTS))}
 
-    fe = plovis.model.fe
-    rates = fe.rates_XZ(T_X, N_e_X, F)
-    n0 = saha_boltzmann((el.fe_i, el.fe_ii, el.fe_iii), T_X, N_e_X)
-    t_model, t_step = medians([lambda: fe.n_XZK(T_X, N_e_X, F),
-                               lambda: be.n_t_plus_Delta_t_XZK(x_X, n0, *rates, np.inf)], repeat)
-    rows.append(("iron", "`n_XZK`", t_model, "the step alone", t_step, "<= 1.5"))
+    rows = []
+    for points, (T_X, N_e_X) in grids.items():
+        rates = c.rates_XZ(T_X, N_e_X, F)
+        n0 = saha_boltzmann((el.c_i, el.c_ii, el.c_iii), T_X, N_e_X)
+        t_rates, t_step = medians([lambda: c.rates_XZ(T_X, N_e_X, F),
+                                   lambda: be.n_t_plus_Delta_t_XZK(x_X, n0, *rates, np.inf)], repeat)
+        rows.append((points, "carbon", "`rates_XZ`", t_rates, "the step with those rates", t_step, "<= 1"))
+        t_model, t_python = medians([lambda: c.n_XZK(T_X, N_e_X, F), lambda: python.n_XZK(T_X, N_e_X)], repeat)
+        rows.append((points, "carbon", "`n_XZK`", t_model, "the example's channels in Python", t_python, "<= 1/3"))
+        rates = fe.rates_XZ(T_X, N_e_X, F)
+        n0 = saha_boltzmann((el.fe_i, el.fe_ii, el.fe_iii), T_X, N_e_X)
+        t_model, t_step = medians([lambda: fe.n_XZK(T_X, N_e_X, F),
+                                   lambda: be.n_t_plus_Delta_t_XZK(x_X, n0, *rates, np.inf)], repeat)
+        rows.append((points, "iron", "`n_XZK`", t_model, "the step alone", t_step, "<= 1.5"))
 
-    print(f"{POINTS} points (T 5000-20000 K, N_e 1e8-1e14 cm-3), sun_harnel at 1 au; medians of {repeat}")
-    print("| element | model call | time | against | time | ratio | aim |")
-    print("|---|---|---|---|---|---|---|")
-    for element, call, a, against, b, aim in rows:
-        print(f"| {element} | {call} | {1e3 * a:.0f} ms | {against} | {1e3 * b:.0f} ms | {a / b:.2f} | {aim} |")
+    print(f"{POINTS} points, sun_harnel at 1 au, medians of {repeat}: '10 x 10' is a grid of 10 T (5000-20000 K) by "
+          "10 N_e (1e8-1e14 cm-3), '100 T' both varying along the points (100 distinct T)")
+    print("| points | element | model call | time | against | time | ratio | aim |")
+    print("|---|---|---|---|---|---|---|---|")
+    for points, element, call, a, against, b, aim in rows:
+        print(f"| {points} | {element} | {call} | {1e3 * a:.0f} ms | {against} | {1e3 * b:.0f} ms | {a / b:.2f} | "
+              f"{aim} |")
 
+    T_X, N_e_X = grids["100 T"]
     print()
-    print(f"`n_XZK` over the {POINTS} points in chunks on threads (joined, equal to the serial call bit for bit)")
+    print(f"`n_XZK` over the '100 T' points in chunks on threads (joined, equal to the serial call bit for bit)")
     print("| element | threads | time | speed-up | same bits |")
     print("|---|---|---|---|---|")
     for name, model in (("carbon", c), ("iron", fe)):
