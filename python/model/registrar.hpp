@@ -64,6 +64,39 @@ Stimulated emission is left out.)";
 
 using ElementData = const model::Element& (*)();
 
+// The four results of rates_XZ as new NumPy arrays: `storage()` is the
+// library's storage callback, which makes the arrays of each shape it asks for
+// after its checks (R_ij and R_ji matrices, then R_ik and R_ki vectors), with
+// the GIL held, and releases the GIL once the last is made; `take()` takes it
+// back and gives the tuple. Declared before the call, the arrays are destroyed
+// after the GIL is taken back, also when the call throws.
+class RatesStorage {
+ public:
+  auto storage() {
+    return [this](const plovis::storage::Shape& s) {
+      plovis::storage::Buffers data;
+      const bool matrices = held_.size() < 2;
+      held_.push_back(convert::list_list(s.X, s.Z, data, [&](Index x, std::size_t z, double*& b) {
+        const std::size_t e = static_cast<std::size_t>(x) * s.Z + z;
+        return matrices ? convert::new_matrix(s.rows[e], s.cols[e], b) : convert::new_vector(s.rows[e], b);
+      }));
+      if (held_.size() == 4) released_.emplace();
+      return data;
+    };
+  }
+
+  py::object take() {
+    released_.reset();
+    convert::Built<MatrixListList> R_ij{std::move(held_[0])}, R_ji{std::move(held_[1])};
+    convert::Built<VectorListList> R_ik{std::move(held_[2])}, R_ki{std::move(held_[3])};
+    return py::make_tuple(R_ij.take(), R_ji.take(), R_ik.take(), R_ki.take());
+  }
+
+ private:
+  std::vector<convert::Held> held_;
+  std::optional<convert::GilRelease> released_;
+};
+
 inline std::string summary(const char* first, const char* element_note) {
   return std::string(first) + "\n" + channels + "\n" + element_note;
 }
@@ -99,24 +132,9 @@ inline void bind(py::module_& m, ElementData element, const char* element_note) 
             const model::Element& e = element();
             const Bivariate* spectrum = F ? &*F : nullptr;
             const Vector* tau = tau_X ? &*tau_X : nullptr;
-            model::check_rates_XZ(e, T_X, N_e_X, spectrum, d, tau, Upsilon);
-            const Index X = T_X.size();
-            const std::size_t Z = e.g_ZK.size();
-            std::vector<Index> K, links;
-            for (std::size_t z = 0; z < Z; ++z) {
-              K.push_back(e.g_ZK[z].size());
-              links.push_back(z + 1 < Z ? e.g_ZK[z].size() : 0);
-            }
-            std::vector<double*> ij, ji, ik, ki;
-            convert::Built<MatrixListList> R_ij{convert::matrix_list_list(X, K, ij)};
-            convert::Built<MatrixListList> R_ji{convert::matrix_list_list(X, K, ji)};
-            convert::Built<VectorListList> R_ik{convert::vector_list_list(X, links, ik)};
-            convert::Built<VectorListList> R_ki{convert::vector_list_list(X, links, ki)};
-            {
-              convert::GilRelease release;
-              model::rates_XZ(e, T_X, N_e_X, spectrum, d, tau, Upsilon, ij.data(), ji.data(), ik.data(), ki.data());
-            }
-            return py::make_tuple(R_ij.take(), R_ji.take(), R_ik.take(), R_ki.take());
+            RatesStorage R;
+            model::rates_XZ(e, T_X, N_e_X, spectrum, d, tau, Upsilon, R.storage());
+            return R.take();
           },
           "T_X", "N_e_X", "F_lambda_vs_lambda", "d", "tau_X", "Upsilon_without_data"),
       rates_doc.c_str(), py::arg("T_X"), py::arg("N_e_X"), py::arg("F_lambda_vs_lambda") = py::none(),
@@ -133,14 +151,9 @@ inline void bind(py::module_& m, ElementData element, const char* element_note) 
             const Bivariate* spectrum = F ? &*F : nullptr;
             const Vector* tau = tau_X ? &*tau_X : nullptr;
             const VectorListList* n_t = n_t_XZK ? &*n_t_XZK : nullptr;
-            model::check_n_XZK(e, T_X, N_e_X, spectrum, d, tau, Delta_t, n_t, Upsilon);
-            std::vector<Index> K;
-            for (const Vector& g : e.g_ZK) K.push_back(g.size());
-            std::vector<double*> data;
-            convert::Built<VectorListList> n{convert::vector_list_list(T_X.size(), K, data)};
-            convert::GilRelease release;
-            model::n_XZK(e, T_X, N_e_X, spectrum, d, tau, Delta_t, n_t, Upsilon, data.data());
-            return n;
+            convert::PerPoint<VectorListList> n;
+            model::n_XZK(e, T_X, N_e_X, spectrum, d, tau, Delta_t, n_t, Upsilon, n.storage());
+            return n.take();
           },
           "T_X", "N_e_X", "F_lambda_vs_lambda", "d", "tau_X", "Delta_t", "n_t_XZK", "Upsilon_without_data"),
       n_doc.c_str(), py::arg("T_X"), py::arg("N_e_X"), py::arg("F_lambda_vs_lambda") = py::none(),

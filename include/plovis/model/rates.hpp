@@ -354,77 +354,34 @@ inline void check_all(const Element& e, const Vector& T_X, const Vector& N_e_X, 
 
 }  // namespace detail
 
-// ---------------------------------------------------------------------------
-// Public functions
+namespace detail {
 
-// The checks of rates_XZ and n_XZK alone, for callers that size their storage
-// from checked arguments (F_lambda_vs_lambda and tau_X may be null: no light,
-// and no attenuation).
-inline void check_rates_XZ(const Element& element, const Vector& T_X, const Vector& N_e_X,
-                           const Bivariate* F_lambda_vs_lambda, const double& d, const Vector* tau_X,
-                           const double& Upsilon_without_data) {
-  detail::check_all(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Upsilon_without_data);
-}
-
-// Output-pointer form: R_ij[x Z + z] and R_ji[x Z + z] hold K_z x K_z doubles,
-// R_ik[x Z + z] and R_ki[x Z + z] K_z doubles for every ion but the last, whose
-// entry is not written. A null spectrum is no light; a null tau_X zero depth.
-inline void rates_XZ(const Element& element, const Vector& T_X, const Vector& N_e_X,
-                     const Bivariate* F_lambda_vs_lambda, const double& d, const Vector* tau_X,
-                     const double& Upsilon_without_data, double* const* R_ij, double* const* R_ji,
-                     double* const* R_ik, double* const* R_ki) {
-  detail::check_all(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Upsilon_without_data);
-  const detail::Prepared p = detail::prepare(element, F_lambda_vs_lambda, d);
-  const detail::TCache cache = detail::t_cache(p, T_X);
-  detail::Scratch s;
+// The four results into buffers at x Z + z: R_ij and R_ji K_z x K_z doubles,
+// R_ik and R_ki K_z doubles for every ion but the last (not written).
+inline void rates_into(const Element& element, const Vector& T_X, const Vector& N_e_X, const Bivariate* F, double d,
+                       const Vector* tau_X, double Upsilon_without_data, double* const* R_ij, double* const* R_ji,
+                       double* const* R_ik, double* const* R_ki) {
+  const Prepared p = prepare(element, F, d);
+  const TCache cache = t_cache(p, T_X);
+  Scratch s;
   const std::size_t Z = p.Z;
   for (Index x = 0; x < T_X.size(); ++x) {
     const std::size_t o = static_cast<std::size_t>(x) * Z;
     const std::size_t t = cache.of_point[static_cast<std::size_t>(x)];
-    detail::point_rates(p, cache.alpha[t], cache.fit[t], T_X[x], N_e_X[x],
-                        tau_X ? (*tau_X)[x] : 0.0, Upsilon_without_data, s, R_ij + o, R_ji + o, R_ik + o, R_ki + o);
+    point_rates(p, cache.alpha[t], cache.fit[t], T_X[x], N_e_X[x], tau_X ? (*tau_X)[x] : 0.0, Upsilon_without_data,
+                s, R_ij + o, R_ji + o, R_ik + o, R_ki + o);
   }
 }
 
-inline Rates rates_XZ(const Element& element, const Vector& T_X, const Vector& N_e_X,
-                      const Bivariate* F_lambda_vs_lambda = nullptr, const double& d = 1.0,
-                      const Vector* tau_X = nullptr, const double& Upsilon_without_data = 1.0) {
-  detail::check_all(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Upsilon_without_data);
-  const Index X = T_X.size();
-  const std::size_t Z = element.g_ZK.size();
-  Rates r;
-  r.R_ij_XZKK = storage::square_matrices(X, element.g_ZK);
-  r.R_ji_XZKK = storage::square_matrices(X, element.g_ZK);
-  const auto links = [&](Index, std::size_t z) { return z + 1 < Z ? element.g_ZK[z].size() : Index{0}; };
-  r.R_ik_XZK = storage::vectors(X, Z, links);
-  r.R_ki_XZK = storage::vectors(X, Z, links);
-  rates_XZ(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Upsilon_without_data,
-           storage::buffers(r.R_ij_XZKK).data(), storage::buffers(r.R_ji_XZKK).data(),
-           storage::buffers(r.R_ik_XZK).data(), storage::buffers(r.R_ki_XZK).data());
-  return r;
-}
-
-// The checks of n_XZK alone (n_t_XZK may be null: Saha-Boltzmann starts).
-inline void check_n_XZK(const Element& element, const Vector& T_X, const Vector& N_e_X,
-                        const Bivariate* F_lambda_vs_lambda, const double& d, const Vector* tau_X,
-                        const double& Delta_t, const VectorListList* n_t_XZK, const double& Upsilon_without_data) {
-  detail::check_all(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Upsilon_without_data);
-  population::balance_equation::detail::check_step(Delta_t);
-  if (n_t_XZK)
-    check::same_size("n_t_XZK", static_cast<Index>(n_t_XZK->size()), "T_X", T_X.size());
-}
-
-// Output-pointer form: n[x Z + z] receives the K_z populations of ion z at
-// point x after the step. Each point is stepped from n_t_XZK[x], or without
-// it from the Saha-Boltzmann populations at its T and N_e; Delta_t = inf gives
-// the stationary populations. A point's start is checked when it is reached.
-inline void n_XZK(const Element& element, const Vector& T_X, const Vector& N_e_X, const Bivariate* F_lambda_vs_lambda,
-                  const double& d, const Vector* tau_X, const double& Delta_t, const VectorListList* n_t_XZK,
-                  const double& Upsilon_without_data, double* const* n) {
-  check_n_XZK(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Delta_t, n_t_XZK, Upsilon_without_data);
+// The populations after the step into n[x Z + z] (K_z doubles). Each point is
+// stepped from n_t_XZK[x], or without it from the Saha-Boltzmann populations
+// at its T and N_e. A point's start is checked when it is reached.
+inline void populations_into(const Element& element, const Vector& T_X, const Vector& N_e_X, const Bivariate* F,
+                             double d, const Vector* tau_X, double Delta_t, const VectorListList* n_t_XZK,
+                             double Upsilon_without_data, double* const* n) {
   namespace be = population::balance_equation;
-  const detail::Prepared p = detail::prepare(element, F_lambda_vs_lambda, d);
-  const detail::TCache cache = detail::t_cache(p, T_X);
+  const Prepared p = prepare(element, F, d);
+  const TCache cache = t_cache(p, T_X);
   const std::size_t Z = p.Z;
   MatrixList R_ij(Z), R_ji(Z);
   VectorList R_ik(Z), R_ki(Z);
@@ -439,13 +396,13 @@ inline void n_XZK(const Element& element, const Vector& T_X, const Vector& N_e_X
     ik[z] = R_ik[z].data();
     ki[z] = R_ki[z].data();
   }
-  detail::Scratch s;
+  Scratch s;
   const Vector I_Z = element.I_Z;
   for (Index x = 0; x < T_X.size(); ++x) {
     const std::size_t i = static_cast<std::size_t>(x);
     const std::size_t t = cache.of_point[i];
-    detail::point_rates(p, cache.alpha[t], cache.fit[t], T_X[x], N_e_X[x], tau_X ? (*tau_X)[x] : 0.0,
-                        Upsilon_without_data, s, ij.data(), ji.data(), ik.data(), ki.data());
+    point_rates(p, cache.alpha[t], cache.fit[t], T_X[x], N_e_X[x], tau_X ? (*tau_X)[x] : 0.0, Upsilon_without_data,
+                s, ij.data(), ji.data(), ik.data(), ki.data());
     VectorList next;
     if (n_t_XZK) {
       next = be::detail::step((*n_t_XZK)[i], R_ij, R_ji, R_ik, R_ki, Delta_t, be::detail::at_point(x));
@@ -459,16 +416,76 @@ inline void n_XZK(const Element& element, const Vector& T_X, const Vector& N_e_X
   }
 }
 
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Public functions
+
+// Into storage from the caller (plovis/storage.hpp): after the checks the four
+// results are asked for in turn, R_ij and R_ji (one K_z x K_z matrix per ion),
+// then R_ik and R_ki (K_z doubles per ion, none for the last), all before
+// anything is written. A null spectrum is no light; a null tau_X zero depth.
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void rates_XZ(const Element& element, const Vector& T_X, const Vector& N_e_X, const Bivariate* F_lambda_vs_lambda,
+              const double& d, const Vector* tau_X, const double& Upsilon_without_data, Allocate&& allocate) {
+  detail::check_all(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Upsilon_without_data);
+  const Index X = T_X.size();
+  const std::size_t Z = element.g_ZK.size();
+  const auto links = [&](Index, std::size_t z) { return z + 1 < Z ? element.g_ZK[z].size() : Index{0}; };
+  const storage::Buffers ij = storage::obtain(storage::square_matrices(X, element.g_ZK), allocate);
+  const storage::Buffers ji = storage::obtain(storage::square_matrices(X, element.g_ZK), allocate);
+  const storage::Buffers ik = storage::obtain(storage::vectors(X, Z, links), allocate);
+  const storage::Buffers ki = storage::obtain(storage::vectors(X, Z, links), allocate);
+  detail::rates_into(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Upsilon_without_data, ij.data(), ji.data(),
+                     ik.data(), ki.data());
+}
+
+inline Rates rates_XZ(const Element& element, const Vector& T_X, const Vector& N_e_X,
+                      const Bivariate* F_lambda_vs_lambda = nullptr, const double& d = 1.0,
+                      const Vector* tau_X = nullptr, const double& Upsilon_without_data = 1.0) {
+  Rates r;
+  auto ij = storage::into(r.R_ij_XZKK);
+  auto ji = storage::into(r.R_ji_XZKK);
+  auto ik = storage::into(r.R_ik_XZK);
+  auto ki = storage::into(r.R_ki_XZK);
+  int next = 0;
+  rates_XZ(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Upsilon_without_data,
+           [&](const storage::Shape& s) -> storage::Buffers {
+             switch (next++) {
+               case 0: return ij(s);
+               case 1: return ji(s);
+               case 2: return ik(s);
+               default: return ki(s);
+             }
+           });
+  return r;
+}
+
+// Into storage from the caller: after the checks the populations are asked
+// for (K_z doubles per ion at every point). Each point is stepped from
+// n_t_XZK[x] (null: from Saha-Boltzmann at its T and N_e); Delta_t = inf gives
+// the stationary populations.
+template <typename Allocate, storage::if_callback<Allocate> = 0>
+void n_XZK(const Element& element, const Vector& T_X, const Vector& N_e_X, const Bivariate* F_lambda_vs_lambda,
+           const double& d, const Vector* tau_X, const double& Delta_t, const VectorListList* n_t_XZK,
+           const double& Upsilon_without_data, Allocate&& allocate) {
+  detail::check_all(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Upsilon_without_data);
+  population::balance_equation::detail::check_step(Delta_t);
+  if (n_t_XZK) check::same_size("n_t_XZK", static_cast<Index>(n_t_XZK->size()), "T_X", T_X.size());
+  const storage::Buffers n = storage::obtain(
+      storage::vectors(T_X.size(), element.g_ZK.size(), [&](Index, std::size_t z) { return element.g_ZK[z].size(); }),
+      allocate);
+  detail::populations_into(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Delta_t, n_t_XZK, Upsilon_without_data,
+                           n.data());
+}
+
 inline VectorListList n_XZK(const Element& element, const Vector& T_X, const Vector& N_e_X,
                             const Bivariate* F_lambda_vs_lambda = nullptr, const double& d = 1.0,
                             const Vector* tau_X = nullptr,
                             const double& Delta_t = std::numeric_limits<double>::infinity(),
                             const VectorListList* n_t_XZK = nullptr, const double& Upsilon_without_data = 1.0) {
-  check_n_XZK(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Delta_t, n_t_XZK, Upsilon_without_data);
-  VectorListList n = storage::vectors(T_X.size(), element.g_ZK.size(),
-                                      [&](Index, std::size_t z) { return element.g_ZK[z].size(); });
-  n_XZK(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Delta_t, n_t_XZK, Upsilon_without_data,
-        storage::buffers(n).data());
+  VectorListList n;
+  n_XZK(element, T_X, N_e_X, F_lambda_vs_lambda, d, tau_X, Delta_t, n_t_XZK, Upsilon_without_data, storage::into(n));
   return n;
 }
 
