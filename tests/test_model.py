@@ -1,6 +1,10 @@
 """plovis.model: an element's non-LTE populations from its built-in data, and each
 channel against an independent reference (SciPy quadrature, closed forms, known
 hydrogen constants)."""
+import os
+import shutil
+import subprocess
+import sys
 import threading
 
 import numpy as np
@@ -11,7 +15,7 @@ import scipy.special
 
 import plovis
 
-from helpers import naming
+from helpers import ROOT, naming
 
 model, el, po = plovis.model, plovis.element, plovis.population
 IONS = {"h": ("h_i", "h_ii"), "c": ("c_i", "c_ii", "c_iii"), "n": ("n_i", "n_ii"), "o": ("o_i", "o_ii"),
@@ -304,6 +308,7 @@ BAD = [
     (dict(N_e_X=np.array([1e10])), "N_e_X"),
     (dict(d=0.0), "d"),
     (dict(d=-1.0), "d"),
+    (dict(d=1e-160), "d"),  # (1 au / d)^2 overflows: NaN rates
     (dict(tau_X=np.array([0.0, -0.1])), "tau_X[1]"),
     (dict(tau_X=np.array([np.nan, 0.0])), "tau_X[0]"),
     (dict(tau_X=np.array([0.0])), "tau_X"),
@@ -350,3 +355,21 @@ def test_threads_match_serial():
         t.join()
     threaded = [p for o in out for p in o]
     assert all(np.array_equal(a, b) for p, q in zip(threaded, serial) for a, b in zip(p, q))
+
+
+def test_cpp_element_checks(tmp_path):
+    # C++ callers pass their own Element: an empty ion after the first and fits
+    # that evaluate to NaN are refused, not read out of bounds or returned.
+    # Built without NDEBUG, so that an out-of-bounds read trips Eigen's assertion.
+    compiler = shutil.which("g++") or shutil.which("c++")
+    eigen = next((e for e in [os.path.join(p, "cmeel.prefix", "include", "eigen3") for p in sys.path]
+                  + ["/usr/include/eigen3"] if os.path.isdir(os.path.join(e, "Eigen"))), None)
+    assert compiler and eigen, "the test needs a C++ compiler and Eigen (cmeel-eigen, in the test extra)"
+    exe = tmp_path / "model_element"
+    build = subprocess.run([compiler, "-std=c++17", "-O1", "-Wall", "-Wextra", "-Werror", "-pedantic",
+                            "-I", os.path.join(ROOT, "include"), "-I", eigen,
+                            os.path.join(ROOT, "tests", "cpp", "model_element.cpp"), "-o", str(exe)],
+                           capture_output=True, text=True)
+    assert build.returncode == 0, build.stderr
+    run = subprocess.run([str(exe)], capture_output=True, text=True)
+    assert run.returncode == 0 and run.stdout.endswith("0 failures\n"), run.stdout + run.stderr

@@ -148,6 +148,13 @@ def test_dere_rate_coefficients_match_quad(element):
         np.testing.assert_allclose(q[:, z], [fit.rate(t) for t in T], rtol=1e-7, atol=0, err_msg=f"{element} {z}")
 
 
+
+@pytest.mark.parametrize("element", ELEMENTS)
+def test_dere_rate_coefficients_vanish_where_the_boltzmann_factor_underflows(element):
+    """At T = 1e-3 K exp(-I / kT) is 0 in doubles: the rate coefficient is 0, not an error."""
+    q = getattr(plovis.model, element).q_ci_XZ(np.array([1e-3, 1e-300]))
+    assert (q == 0).all()
+
 def voronov_h(T):
     """Voronov (1997, ADNDT 65, 1) fit of H I's direct-ionisation rate coefficient, cm3 s-1."""
     U = 13.6 / (K_B * T)

@@ -214,6 +214,8 @@ inline double rate_coefficient(const Ionization& fit, double T) {
   detail::check_fit(fit);
   const detail::Spline spline(fit.x, fit.y);
   const double kT = constants::k_B * T, a = fit.I / kT;
+  // Where exp(-I / kT) underflows the average is 0, whatever the integral.
+  if (std::exp(-a) == 0.0) return 0.0;
   const double u_max = std::log1p(60.0 / a);
   // Breaks in u = ln(E / I) at the nodes: U_i = f^(1/(1 - x_i)) + 1 - f.
   std::vector<double> breaks{0.0};

@@ -99,6 +99,28 @@ inline std::string of_ion(const char* name, std::size_t z) {
 // ---------------------------------------------------------------------------
 // Checks, at entry
 
+// The published fits of ion z: parameters that the evaluators of fits would
+// turn into NaN (T0 or T1 of 0 or negative, a value not finite) refused here.
+inline void check_fits(const fits::Ion& f, std::size_t z) {
+  const fits::Radiative& r = f.radiative;
+  const bool finite = std::isfinite(r.B) && std::isfinite(r.C) && std::isfinite(r.T2);
+  bool ok = r.type == 0;
+  if (r.type == 1 || r.type == 2)
+    ok = check::non_negative_finite(r.A) && check::positive_finite(r.T0) && check::positive_finite(r.T1) && finite;
+  else if (r.type == 3)
+    ok = check::non_negative_finite(r.A) && std::isfinite(r.B);
+  if (!ok)
+    check::fail(of_ion("fits_Z", z) + " holds a radiative recombination fit of type " + std::to_string(r.type) +
+                " that is unknown or has parameters out of range (A >= 0, T0 and T1 > 0, all finite)");
+  const fits::Dielectronic& dr = f.dielectronic;
+  bool dr_ok = dr.E.size() == dr.c.size();
+  for (std::size_t i = 0; dr_ok && i < dr.E.size(); ++i) dr_ok = std::isfinite(dr.E[i]) && std::isfinite(dr.c[i]);
+  if (!dr_ok)
+    check::fail(of_ion("fits_Z", z) + " holds a dielectronic recombination fit whose E and c differ in size or "
+                "are not finite");
+  if (!f.ionization.x.empty()) fits::detail::check_fit(f.ionization);
+}
+
 inline void check_element(const Element& e) {
   const std::size_t Z = e.g_ZK.size();
   if (Z == 0) check::fail("g_ZK is empty: an element needs at least one ion");
@@ -113,9 +135,11 @@ inline void check_element(const Element& e) {
   same("ground_Z", e.ground_Z.size());
   same("fits_Z", e.fits_Z.size());
   lte::check_ions(e.I_Z, e.g_ZK, e.E_ZK);
+  // Every ion first: the checks of ion z read the ground term of ion z + 1.
+  for (std::size_t z = 0; z < Z; ++z)
+    if (e.g_ZK[z].size() == 0) check::fail(of_ion("g_ZK", z) + " is empty: every ion needs at least one term");
   for (std::size_t z = 0; z < Z; ++z) {
     const Index K = e.g_ZK[z].size();
-    if (K == 0) check::fail(of_ion("g_ZK", z) + " is empty: every ion needs at least one term");
     for (Index k = 0; k < K; ++k) {
       if (!check::positive_finite(e.g_ZK[z][k]))
         check::fail(of_ion("g_ZK", z) + " holds " + check::number(e.g_ZK[z][k]) + " at (" + std::to_string(k) +
@@ -142,6 +166,7 @@ inline void check_element(const Element& e) {
       check::fail(of_ion("sigma_vs_nu_ZK", z) + " has " + std::to_string(e.sigma_vs_nu_ZK[z].size()) +
                   " tables, more than the " + std::to_string(K) + " terms of the ion");
     if (z + 1 < Z) {
+      check_fits(e.fits_Z[z], z);
       const double P_min = e.I_Z[static_cast<Index>(z)] + (e.E_ZK[z + 1][0] - e.E_ZK[z + 1].minCoeff()) -
                            (e.E_ZK[z].maxCoeff() - e.E_ZK[z].minCoeff());
       if (!(P_min > 0.0))
@@ -167,7 +192,14 @@ inline void check_points(const Vector& T_X, const Vector& N_e_X, const Bivariate
   if (!check::non_negative_finite(Upsilon_without_data))
     check::fail("Upsilon_without_data is " + check::number(Upsilon_without_data) +
                 "; a collision strength must be non-negative and finite");
-  if (F) transition::detail::check_spectrum(*F);
+  if (F) {
+    transition::detail::check_spectrum(*F);
+    // The flux row is scaled by (1 au / d)^2: a d so small that it overflows
+    // would give NaN rates.
+    const double scale = 1.0 / (d * d);
+    if (!std::isfinite(scale) || (F->cols() > 0 && !std::isfinite(F->row(1).maxCoeff() * scale)))
+      check::fail("d is " + check::number(d) + " au; the spectrum scaled by (1 au / d)^2 leaves the range of doubles");
+  }
 }
 
 // ---------------------------------------------------------------------------
