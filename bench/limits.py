@@ -324,63 +324,31 @@ def celdrin():
 def carbon():
     section("examples/carbon_nlte.py at low density: causes")
     ions = (el.c_i, el.c_ii, el.c_iii)
+    model = plovis.model.c
     T = 8000.0
-    kT = 8.617333262e-5 * T
-    mc2, c_km = 510998.95, 299792.458
     g = [i.g_K() for i in ions]
     E = [i.E_K() for i in ions]
     I = np.array([i.I() for i in ions])
-    sigma = [sigma_tables(i) for i in ions]
-
-    def speed(x):
-        return c_km * np.sqrt(2 * np.asarray(x) / mc2)
-
-    def lotz(P):
-        x = P + np.geomspace(1e-6, 30.0, 100) * kT
-        return np.array([speed(x), 4.5e-14 * np.log(x / P) / (x * P)])
-
-    def planck(lam_nm):
-        h, c, k = 6.62607015e-34, 2.99792458e8, 1.380649e-23
-        lam = lam_nm * 1e-9
-        return 4 * np.pi * 2 * h * c ** 2 / lam ** 5 / np.expm1(h * c / (lam * k * T)) * 1e-9
-
     F_sun = sp.sun_harnel.F_lambda_vs_lambda()
-    A = tr.spontaneous_emission.R_ZKK([i.f_KK() for i in ions], g, E)
-    R_pe = tr.photoexcitation_lorentz.R_ZKK(g, E, A, F_sun, 0.0)
-    nu_min = min(s[0, 0] for ion in sigma for s in ion if s.shape[1])
-    lam = np.geomspace(1.23984198e3 / (700 * kT), 1.01 * 2.99792458e17 / nu_min, 4000)
-    F_planck = np.array([lam, planck(lam)])
-    stored = [i.sigma_vs_nu_K() for i in ions]
-    R_pi = tr.photoionization.R_ZK(stored, F_sun, 0.0)
-    R_planck = tr.photoionization.R_ZK(stored, F_planck, 0.0)
-    v_T = speed(kT)
-    v = np.geomspace(1e-3 * v_T, 12 * v_T, 400)
-    f_vs_v = np.array([v, 4 / np.sqrt(np.pi) * v ** 2 / v_T ** 3 * np.exp(-(v / v_T) ** 2)])
-    P_ZK = [I[z] + E[z + 1][0] - E[z] for z in range(2)]
-    sigma_vs_v = [[lotz(P) for P in P_K] for P_K in P_ZK] + [[]]
-    v_ZK = [speed(P_K) for P_K in P_ZK] + [np.zeros(0)]
     n_b = po.boltzmann_distribution.n_ZK(T, g, E)
-    f_vs_T = [i.f_vs_T_KK() for i in ions]
 
-    def solve(N_e, R_pi, R_planck, f_vs_T=f_vs_T):
-        R_ex = tr.collisional_excitation.R_ZKK(T, N_e, g, E, f_vs_T)
-        R_dex = tr.collisional_deexcitation.R_ZKK(T, R_ex, g, E)
-        R_ci = tr.collisional_ionization.R_ZK(sigma_vs_v, f_vs_v, v_ZK, N_e)
-        a_3b = tr.three_body_recombination.R_ZK(R_ci, T, I, g, E)
-        a_rr = tr.radiative_recombination.R_ZK(R_planck, T, I, g, E)
-        n0 = po.saha_ionization_equation.n_ZK(n_b, T, N_e, I, g, E)
-        n = po.balance_equation.n_t_plus_Delta_t_ZK(
-            n0, [a + b for a, b in zip(R_ex, R_pe)], [a + b for a, b in zip(R_dex, A)],
-            [a + b for a, b in zip(R_pi, R_ci)], [N_e * (a + b) for a, b in zip(a_rr, a_3b)], 1e30)
-        return n, R_ci, a_rr, a_3b
+    def ratio(N_e, **kw):
+        n = model.n_XZK(np.array([T]), np.array([N_e]), F_sun, **kw)[0]
+        return n[0].sum() / n[1].sum()
 
     N_e = 1e8
-    n, R_ci, a_rr, a_3b = solve(N_e, R_pi, R_planck)
-    ratio = n[0].sum() / n[1].sum()
+    T_X, N_e_X = np.array([T]), np.array([N_e])
+    n = model.n_XZK(T_X, N_e_X, F_sun)[0]
     saha = po.saha_ionization_equation.N_Z(T, N_e, I, g, E)
-    print(f"N_e = {N_e:.0e} cm-3, T = {T:.0f} K: C I/C II = {ratio:.2f} (Saha {saha[0] / saha[1]:.2e})")
+    print(f"N_e = {N_e:.0e} cm-3, T = {T:.0f} K: C I/C II = {n[0].sum() / n[1].sum():.2f} "
+          f"(Saha {saha[0] / saha[1]:.2e})")
+    # The model's ionisation rates with and without the Sun's light: without it
+    # they are collisional alone, the difference is photoionisation.
+    _, _, R_ik, R_ki = (r[0] for r in model.rates_XZ(T_X, N_e_X, F_sun))
+    R_ci = model.rates_XZ(T_X, N_e_X, None)[2][0]
     nd = no_decay_terms(el.c_i)
-    photo, coll = n[0] * R_pi[0], n[0] * R_ci[0]
+    coll = n[0] * R_ci[0]
+    photo = n[0] * (R_ik[0] - R_ci[0])
     total = photo.sum() + coll.sum()
     print(f"C I ionisation: {coll.sum() / total:.1%} collisional; "
           f"{coll[nd].sum() / total:.1%} collisional out of the {len(nd)} terms without radiative decay; "
@@ -396,30 +364,17 @@ def carbon():
           f"{coll[excited].sum() / total:.1%}; out of the ground term 3P0-2: {coll[:3].sum() / total:.1%}")
     print(f"they hold {n[0][excited].sum() / n[0].sum():.2%} of C I "
           f"(Boltzmann share at {T:.0f} K: {n_b[0][excited].sum():.2%})")
-    rec = N_e * (a_rr[0] + a_3b[0])
-    print(f"C II -> C I: radiative {np.sum(N_e * a_rr[0]) / rec.sum():.1%}, three-body "
-          f"{np.sum(N_e * a_3b[0]) / rec.sum():.1%}; dielectronic recombination and charge exchange absent")
-
-    # What-ifs on the inputs of the solution (the tables themselves unchanged).
-    no_ones = [[[t if t.shape[1] else np.array([[1e3, 1e9], [0.0, 0.0]]) for t in row] for row in ion]
-               for ion in f_vs_T]
-    r0 = solve(N_e, R_pi, R_planck, no_ones)[0]
-    print(f"if the pairs without a table had no collisions instead of Upsilon = 1: C I/C II = "
-          f"{r0[0].sum() / r0[1].sum():.2f}")
-    conv_pi = [np.array([converged(s, F_sun) for s in z]) for z in sigma[:2]] + [np.zeros(0)]
-    conv_pl = [np.array([converged(s, F_planck) for s in z]) for z in sigma[:2]] + [np.zeros(0)]
-    r1 = solve(N_e, conv_pi, conv_pl)[0]
-    print(f"with converged photoionisation and Milne integrals instead of the n-point rule: C I/C II = "
-          f"{r1[0].sum() / r1[1].sum():.2f}")
-    r3 = solve(N_e, conv_pi, R_planck)[0]
-    r4 = solve(N_e, R_pi, conv_pl)[0]
-    print(f"  converged photoionisation alone: {r3[0].sum() / r3[1].sum():.2f}; converged Milne alone: "
-          f"{r4[0].sum() / r4[1].sum():.2f}")
-    r2 = solve(N_e, conv_pi, conv_pl, no_ones)[0]
-    print(f"both: C I/C II = {r2[0].sum() / r2[1].sum():.2f}")
-    for N in (1e10, 1e12, 1e14):
-        m = solve(N, R_pi, R_planck)[0]
-        print(f"N_e = {N:.0e}: C I/C II = {m[0].sum() / m[1].sum():.3g}")
+    # Three-body recombination by detailed balance from the collisional
+    # ionisation, dielectronic from its fit into the ground term; the rest of
+    # C II -> C I is radiative.
+    rec = R_ki[0]  # out of C II's ground term into each C I term
+    three_body = N_e * tr.three_body_recombination.R_ZK(R_ci, T, I, g, E)[0].sum() / rec.sum()
+    dielectronic = N_e * model.alpha_dr_XZ(T_X)[0, 0] / rec.sum()
+    print(f"C II -> C I: radiative {1 - three_body - dielectronic:.1%}, dielectronic {dielectronic:.1%}, three-body "
+          f"{three_body:.1%}; into the ground term 3P0-2 {rec[:3].sum() / rec.sum():.1%}; charge exchange absent")
+    print("C I/C II with the collision strength of the pairs without a table (Upsilon_without_data) 1 and 0:")
+    for N in (1e8, 1e10, 1e12, 1e14):
+        print(f"N_e = {N:.0e}: {ratio(N):.3g} and {ratio(N, Upsilon_without_data=0.0):.3g}")
 
 
 SECTIONS = {"inventory": inventory, "ends": ends, "photoionisation": photoionisation, "voigt": voigt,
